@@ -3,6 +3,7 @@
 #include "framework/core/TypInfo.h"
 #include "framework/stream/Classes.h"
 #include "library/QorLook.h"
+#include "library/QorLookEditUi.h"
 
 namespace qor {
 
@@ -30,6 +31,7 @@ std::string TQorDBText::GetLabelText() {
 void RegisterQorLookUiClasses() {
   fw::RegisterDBMiscClasses();
   fw::RegisterClasses({&TQorDBText::StaticClass()});
+  RegisterQorLookComboClasses();
 }
 
 }  // namespace qor
