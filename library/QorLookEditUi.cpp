@@ -35,9 +35,11 @@ void FocusCombo(TQorDBLookupCombo* combo) {
   if (combo->CanFocus()) combo->SetFocus();
 }
 
-/// The typed text as a value of the key field's type: a date for date fields, a float for
+/// The typed text as a value of the field's type: a date for date fields, a float for
 /// floating-point (and currency) fields, an integer for the other numeric fields, the text
-/// itself otherwise. EConvertError when the text does not fit.
+/// itself otherwise. EConvertError when the text does not fit. The search of a column
+/// compares values of its own type, so a code typed over a numeric column is converted
+/// too (prefix matching applies to text columns).
 fw::Variant KeyFromText(const fw::TField* keyField, const std::string& text) {
   if (dynamic_cast<const fw::TDateTimeField*>(keyField)) return fw::Variant::FromText(text, fw::varDate);
   if (dynamic_cast<const fw::TFloatField*>(keyField)) return fw::Variant::FromText(text, fw::varDouble);
@@ -56,7 +58,11 @@ const fw::TClassInfo& TQorLookupEdit::StaticClass() {
   return info;
 }
 
-TQorLookupEdit::TQorLookupEdit(fw::TComponent* owner) : fw::TMaskEdit(owner) { SetVisible(false); }
+TQorLookupEdit::TQorLookupEdit(fw::TComponent* owner) : fw::TMaskEdit(owner) {
+  SetVisible(false);
+  // Reached through its combo only, never by tabbing.
+  SetTabStop(false);
+}
 
 void TQorLookupEdit::ShowEdit() {
   if (FCombo && FCombo->GetOnExit()) {
@@ -73,9 +79,13 @@ unsigned TQorLookupEdit::GetDlgCode() const { return fw::TMaskEdit::GetDlgCode()
 void TQorLookupEdit::CNKeyDown(std::uint16_t& key, fw::TShiftState shift) {
   if (key == fw::VK_TAB && FCombo) {
     TQorDBLookupCombo* combo = FCombo;
-    FocusCombo(combo);
+    auto alive = AliveToken();
+    FRefused = false;
+    FocusCombo(combo);  // leaving the window stores the text
     key = 0;
-    fw::PostMessage(combo, fw::WM_KEYDOWN, fw::VK_TAB, 0);
+    if (alive.expired()) return;
+    // A refused text keeps the focus on the combo rather than moving on past it.
+    if (!FRefused) fw::PostMessage(combo, fw::WM_KEYDOWN, fw::VK_TAB, 0);
   }
   fw::TMaskEdit::CNKeyDown(key, shift);
 }
@@ -88,12 +98,14 @@ void TQorLookupEdit::KeyPress(fw::TKeyChar& key) {
   // The character closes the window; it types nothing into it.
   key = 0;
   if (typed == 27) FAcceptOnExit = false;
-  SetVisible(false);
+  FRefused = false;
+  SetVisible(false);  // leaving the window stores the text
   TQorDBLookupCombo* combo = FCombo;
-  if (!combo) return;
+  if (!combo || alive.expired()) return;
   auto comboAlive = combo->AliveToken();
   FocusCombo(combo);
-  if (typed == 13 && !comboAlive.expired()) {
+  // Enter moves on through the combo's own Enter handling, unless the text was refused.
+  if (typed == 13 && !comboAlive.expired() && !alive.expired() && !FRefused) {
     std::uint16_t enter = fw::VK_RETURN;
     combo->KeyDown(enter, {});
   }
@@ -133,15 +145,17 @@ void TQorLookupEdit::DoExit() {
     if (combo->ActualOptions().Contains(foValueNotInLookup) &&
         fw::SameText(editField->GetFieldName(), keyField->GetFieldName())) {
       combo->ChooseKeyValue(KeyFromText(keyField, text));
-    } else if (combo->GetListLink()->GetDataSet()->Locate(editField->GetFieldName(), fw::Variant(text),
+    } else if (combo->GetListLink()->GetDataSet()->Locate(editField->GetFieldName(), KeyFromText(editField, text),
                                                           {fw::loCaseInsensitive, fw::loPartialKey})) {
       combo->ChooseKeyValue(keyField->GetAsVariant());
     } else {
+      FRefused = true;
       QorApp()->ShowMessageNoRefresh(SIncorrectValue);
       if (!alive.expired()) FocusCombo(combo);
     }
   } catch (...) {
     if (alive.expired()) throw;
+    FRefused = true;
     FocusCombo(combo);
     QorApp()->ShowMessageNoRefresh(SIncorrectInformation);
   }

@@ -60,6 +60,9 @@ class TQorLookupEdit : public fw::TMaskEdit {
   bool FAcceptOnExit = true;
   fw::TNotifyEvent FSavedOnExit;
   bool FEditing = false;
+  /// The last exit refused the text ("Incorrect value" or "Incorrect information"): the
+  /// key that left the window does not move the focus on from the combo.
+  bool FRefused = false;
 };
 
 /// The data link of the field-bound combo: ignores layout changes of the edited dataset.
