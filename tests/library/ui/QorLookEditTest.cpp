@@ -2,7 +2,13 @@
 // through the window layer, on the demonstration's data module: combos bound to the
 // people's LangName, CountryName1 (two levels), ProfName (a tree) and CountryName2
 // (filtered by continent), and a free combo over the countries.
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <QWidget>
+
+#include <cmath>
+#include <iostream>
 
 #include <unistd.h>
 
@@ -23,6 +29,7 @@
 #include "framework/core/TypInfo.h"
 #include "framework/engine/Session.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/qt/QtWidgetSet.h"
 #include "library/QorDB.h"
 #include "library/QorLook.h"
 #include "library/QorLookEditUi.h"
@@ -567,6 +574,146 @@ TEST_F(QorLookEditTest, AComboWithoutParentDropsTheListInsteadOfAWindow) {
   EXPECT_TRUE(c->GetListVisible());
   c->CloseUp(false);
   EXPECT_FALSE(c->GetListVisible());
+}
+
+// ---------------------------------------------------------------- screenshots
+
+/// How a HiDPI shot matches the plain one. Where the plain image is flat (a pixel and its
+/// eight neighbours alike) the HiDPI image must have that colour at the same logical
+/// place: `misplaced` counts those that do not, out of `flat`. `dark1` and `dark2` count
+/// the dark pixels (text, frames) of each.
+struct TShotMatch {
+  int flat = 0, misplaced = 0, dark1 = 0, dark2 = 0;
+};
+
+TShotMatch MatchShots(const QImage& one, const QImage& two) {
+  TShotMatch m;
+  EXPECT_EQ(two.size(), one.size() * 2);
+  for (int y = 1; y + 1 < one.height(); ++y)
+    for (int x = 1; x + 1 < one.width(); ++x) {
+      QRgb c = one.pixel(x, y);
+      bool flat = true;
+      for (int dy = -1; dy <= 1 && flat; ++dy)
+        for (int dx = -1; dx <= 1 && flat; ++dx) flat = one.pixel(x + dx, y + dy) == c;
+      if (!flat) continue;
+      ++m.flat;
+      if (two.pixel(2 * x, 2 * y) != c || two.pixel(2 * x + 1, 2 * y + 1) != c) ++m.misplaced;
+    }
+  for (const QImage* image : {&one, &two})
+    for (int y = 0; y < image->height(); ++y)
+      for (int x = 0; x < image->width(); ++x)
+        if (qGray(image->pixel(x, y)) < 100) ++(image == &one ? m.dark1 : m.dark2);
+  return m;
+}
+
+/// The form and, when shown, a drop-down list (a window of its own) rendered together at
+/// a device pixel ratio into one image, the list where it lies on the screen.
+QImage Shot(TForm* form, TWinControl* list, double ratio) {
+  QWidget* fw = WidgetOf(form);
+  QRect area(fw->mapToGlobal(QPoint(0, 0)), fw->size());
+  QWidget* lw = list && list->GetVisible() ? WidgetOf(list) : nullptr;
+  if (lw) area = area.united(QRect(lw->mapToGlobal(QPoint(0, 0)), lw->size()));
+  QImage image(static_cast<int>(std::lround(area.width() * ratio)), static_cast<int>(std::lround(area.height() * ratio)),
+               QImage::Format_ARGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  fw->render(&image, fw->mapToGlobal(QPoint(0, 0)) - area.topLeft());
+  if (lw) lw->render(&image, lw->mapToGlobal(QPoint(0, 0)) - area.topLeft());
+  return image;
+}
+
+/// Writes the shot at ratios 1 and 2 into the build directory as NAME.png and NAME@2x.png
+/// and returns both.
+std::pair<QImage, QImage> SaveShots(TForm* form, TWinControl* list, const std::string& name) {
+  const std::string dir = QOR_BINARY_DIR;
+  QImage one = Shot(form, list, 1), two = Shot(form, list, 2);
+  EXPECT_TRUE(one.save(QString::fromStdString(dir + "/" + name + ".png"), "PNG"));
+  EXPECT_TRUE(two.save(QString::fromStdString(dir + "/" + name + "@2x.png"), "PNG"));
+  std::cout << "screenshots: " << dir << "/" << name << ".png " << name << "@2x.png\n";
+  // At twice the pixels everything lies where it lies at one, and the text has about
+  // four times as many dark pixels: drawn anew at the higher resolution.
+  TShotMatch m = MatchShots(one, two);
+  EXPECT_GT(m.flat, one.width() * one.height() / 2) << name;
+  EXPECT_LE(m.misplaced, m.flat / 1000) << name;
+  EXPECT_GT(m.dark2, 3 * m.dark1) << name;
+  EXPECT_LT(m.dark2, 5 * m.dark1) << name;
+  return {one, two};
+}
+
+/// Dark pixels inside a rectangle given in the form's client coordinates, at a ratio.
+int DarkIn(const QImage& image, double ratio, const TRect& r) {
+  int n = 0;
+  for (int y = static_cast<int>(r.Top * ratio); y < static_cast<int>(r.Bottom * ratio); ++y)
+    for (int x = static_cast<int>(r.Left * ratio); x < static_cast<int>(r.Right * ratio); ++x)
+      if (x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 100) ++n;
+  return n;
+}
+
+/// The colour at a point given in the form's client coordinates, at a ratio.
+QColor ColorAt(const QImage& image, double ratio, int x, int y) {
+  return image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+}
+
+/// Where a drop-down list lies, in the form's client coordinates.
+TRect ListRect(TForm* form, TWinControl* list) {
+  QPoint at = WidgetOf(list)->mapToGlobal(QPoint(0, 0)) - WidgetOf(form)->mapToGlobal(QPoint(0, 0));
+  return Bounds(at.x(), at.y(), list->GetWidth(), list->GetHeight());
+}
+
+TEST_F(QorLookEditTest, ScreenshotsOfTheFaceTheListsAndTheEditWindow) {
+  ShowForm(Lang);
+  auto closed = SaveShots(Form, nullptr, "lookup-combo-closed");
+  for (double ratio : {1.0, 2.0}) {
+    const QImage& image = ratio == 1 ? closed.first : closed.second;
+    // Each bound combo shows its code and its name; the free one, without a key, nothing.
+    for (TQorDBLookupCombo* c : {Country1, Prof, Country2}) {
+      EXPECT_GT(DarkIn(image, ratio, Bounds(c->GetLeft() + 3, c->GetTop() + 3, 40, 15)), 5) << NameOf(c) << ratio;
+      EXPECT_GT(DarkIn(image, ratio, Bounds(c->GetLeft() + 45, c->GetTop() + 3, 80, 15)), 20) << NameOf(c) << ratio;
+    }
+    EXPECT_EQ(DarkIn(image, ratio, Bounds(Free->GetLeft() + 3, Free->GetTop() + 4, 200, 13)), 0) << ratio;
+  }
+
+  Prof->SetFocus();
+  TypeKey(Prof, Qt::Key_Return, Qt::ControlModifier);
+  ProcessEvents();
+  ASSERT_TRUE(Prof->GetListVisible());
+  auto tree = SaveShots(Form, Prof->GetDataList(), "lookup-combo-tree");
+  const TRect treeList = ListRect(Form, Prof->GetDataList());
+  EXPECT_EQ(treeList.Top, Prof->GetTop() + Prof->GetHeight()) << "right under the combo";
+  for (double ratio : {1.0, 2.0})
+    EXPECT_GT(DarkIn(ratio == 1 ? tree.first : tree.second, ratio, treeList), 200 * ratio * ratio) << ratio;
+  TypeKey(Prof, Qt::Key_Escape);
+  ProcessEvents();
+
+  Country1->SetFocus();
+  TypeKey(Country1, Qt::Key_Return, Qt::ControlModifier);
+  ProcessEvents();
+  ASSERT_TRUE(Country1->GetListVisible());
+  TypeKey(Country1, Qt::Key_Down);
+  TypeKey(Country1, Qt::Key_Return);  // the continent: its countries follow under its head line
+  ProcessEvents();
+  ASSERT_TRUE(Country1->GetListVisible());
+  auto levels = SaveShots(Form, Country1->GetDataList(), "lookup-combo-levels");
+  const TRect levelList = ListRect(Form, Country1->GetDataList());
+  for (double ratio : {1.0, 2.0})
+    EXPECT_GT(DarkIn(ratio == 1 ? levels.first : levels.second, ratio, levelList), 200 * ratio * ratio) << ratio;
+  TypeKey(Country1, Qt::Key_Escape);
+  ProcessEvents();
+
+  Lang->SetFocus();
+  TypeKey(Lang, Qt::Key_F2);
+  ProcessEvents();
+  TQorLookupEdit* edit = Lang->GetEditWindow();
+  ASSERT_TRUE(edit->Focused());
+  auto editing = SaveShots(Form, nullptr, "lookup-combo-edit");
+  const TRect r = edit->GetBoundsRect();
+  for (double ratio : {1.0, 2.0}) {
+    const QImage& image = ratio == 1 ? editing.first : editing.second;
+    // The window covers the face's code, which the face draws at the right of the column;
+    // its own text starts at its left.
+    EXPECT_EQ(ColorAt(image, ratio, r.Right - 6, r.Top + 10), QColor(255, 255, 255)) << ratio;
+    EXPECT_GT(DarkIn(image, ratio, Bounds(r.Left + 2, r.Top + 3, 12, 15)), 5) << ratio;
+  }
 }
 
 }  // namespace
