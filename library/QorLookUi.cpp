@@ -2,6 +2,7 @@
 
 #include "framework/core/TypInfo.h"
 #include "framework/stream/Classes.h"
+#include "library/QorContrUi.h"
 #include "library/QorLook.h"
 
 namespace qor {
@@ -30,6 +31,7 @@ std::string TQorDBText::GetLabelText() {
 void RegisterQorLookUiClasses() {
   fw::RegisterDBMiscClasses();
   fw::RegisterClasses({&TQorDBText::StaticClass()});
+  RegisterQorContrUiClasses();
 }
 
 }  // namespace qor
