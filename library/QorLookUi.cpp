@@ -4,6 +4,7 @@
 #include "framework/stream/Classes.h"
 #include "library/QorContrUi.h"
 #include "library/QorLook.h"
+#include "library/QorLookEditUi.h"
 
 namespace qor {
 
@@ -31,6 +32,7 @@ std::string TQorDBText::GetLabelText() {
 void RegisterQorLookUiClasses() {
   fw::RegisterDBMiscClasses();
   fw::RegisterClasses({&TQorDBText::StaticClass()});
+  RegisterQorLookComboClasses();
   RegisterQorContrUiClasses();
 }
 
