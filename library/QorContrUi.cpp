@@ -3,6 +3,7 @@
 #include "framework/core/TypInfo.h"
 #include "framework/stream/Classes.h"
 #include "library/QorDB.h"
+#include "library/QorLookMenuUi.h"
 #include "library/QorPasUi.h"
 #include "library/QorPopupUi.h"
 
@@ -30,7 +31,7 @@ void RegisterQorContrUiClasses() {
   fw::RegisterDBCtrlsClasses();
   fw::RegisterClasses({&TQorDBEdit::StaticClass(), &TPopupMenuQorDBControls::StaticClass(),
                        &TPopupMenuQorDBFieldControls::StaticClass(), &TPopupMenuQorDBMemo::StaticClass(),
-                       &TPopupMenuQorDBImage::StaticClass()});
+                       &TPopupMenuQorDBImage::StaticClass(), &TPopupMenuQorDBLookup::StaticClass()});
 }
 
 }  // namespace qor

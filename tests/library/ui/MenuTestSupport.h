@@ -75,7 +75,8 @@ struct TShown {
 /// context-menu key on it, focused), writes down the entries, saves a picture of the menu
 /// as `screenshot` in the build directory when that is not empty, and chooses `choose`: a
 /// caption, or "Sub/Item" for an item of a submenu; empty closes the menu with Esc. The
-/// chosen item's action has run when this returns.
+/// chosen item's action has run when this returns. Choosing in a submenu with a screenshot
+/// also saves the open submenu, as "<screenshot>-sub.png".
 inline TShown PopupAndChoose(fw::TWinControl* control, const std::string& choose, const std::string& screenshot = {},
                              TOpenBy by = TOpenBy::RightClick) {
   TShown shown;
@@ -113,6 +114,10 @@ inline TShown PopupAndChoose(fw::TWinControl* control, const std::string& choose
       return;
     }
     sub->setActiveAction(item);
+    if (!screenshot.empty()) {
+      std::string name = screenshot.substr(0, screenshot.rfind('.')) + "-sub.png";
+      sub->grab().save(QString::fromStdString(std::string(QOR_BINARY_DIR) + "/" + name));
+    }
     QTest::keyClick(sub, Qt::Key_Return);
   });
   if (by == TOpenBy::RightClick) {
