@@ -12,6 +12,7 @@
 #include "framework/ui/Graphics.h"
 #include "library/QorConst.h"
 #include "library/QorDB.h"
+#include "library/QorLookMenuUi.h"
 #include "library/QorPasUi.h"
 
 namespace qor {
@@ -320,8 +321,7 @@ void TQorDBLookupCombo::ShowEditWindow(fw::TKeyChar key) {
 
 void TQorDBLookupCombo::Loaded() {
   TQorCustomDBLookupCombo::Loaded();
-  if (HasState(fw::csDesigning) || GetPopupMenu()) return;
-  // HOOK: attach the shared lookup popup menu here (GetDBLookupPopup, library/QorLookMenuUi.h).
+  if (!HasState(fw::csDesigning) && !GetPopupMenu()) SetPopupMenu(GetDBLookupPopup());
 }
 
 void TQorDBLookupCombo::KeyDown(std::uint16_t& key, fw::TShiftState shift) {

@@ -28,11 +28,15 @@
 #include "framework/data/Field.h"
 #include "framework/core/TypInfo.h"
 #include "framework/engine/Session.h"
+#include "framework/stream/FormReader.h"
+#include "framework/stream/FormWriter.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/Menus.h"
 #include "framework/ui/qt/QtWidgetSet.h"
 #include "library/QorDB.h"
 #include "library/QorLook.h"
 #include "library/QorLookEditUi.h"
+#include "library/QorLookMenuUi.h"
 #include "library/QorLookUi.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -503,6 +507,36 @@ TEST_F(QorLookEditTest, ChangingTheDataFieldPassesThroughNoField) {
   SetStrProp(c, "DataField", "LangName");
   EXPECT_EQ(c->GetField(), People->FieldByName("LangName"));
   EXPECT_EQ(c->GetKeyValue().AsString(), "3");
+}
+
+TEST_F(QorLookEditTest, ALoadedComboWithoutAPopupMenuGetsTheSharedLookupMenu) {
+  std::unique_ptr<TForm> source(new TForm(nullptr));
+  source->SetName("MenuForm");
+  auto* menu = new TPopupMenu(source.get());
+  menu->SetName("OwnMenu");
+  for (const char* name : {"Plain", "WithMenu"}) {
+    auto* c = new TQorDBLookupCombo(source.get());
+    c->SetName(name);
+    c->SetParent(source.get());
+  }
+  static_cast<TControl*>(source->FindComponent("WithMenu"))->SetPopupMenu(menu);
+  EXPECT_EQ(static_cast<TControl*>(source->FindComponent("Plain"))->GetPopupMenu(), nullptr)
+      << "a combo made in code keeps what its creator sets";
+  const std::string text = WriteComponentText(source.get());
+
+  std::unique_ptr<TForm> read(new TForm(nullptr));
+  ReadComponentInto(text, read.get());
+  auto* plain = dynamic_cast<TQorDBLookupCombo*>(read->FindComponent("Plain"));
+  auto* withMenu = dynamic_cast<TQorDBLookupCombo*>(read->FindComponent("WithMenu"));
+  ASSERT_TRUE(plain && withMenu) << text;
+  EXPECT_EQ(plain->GetPopupMenu(), qor::GetDBLookupPopup());
+  EXPECT_EQ(withMenu->GetPopupMenu(), read->FindComponent("OwnMenu"));
+
+  // In design mode the combo gets none.
+  std::unique_ptr<TQorDBLookupCombo> designed(new TQorDBLookupCombo(nullptr));
+  designed->SetDesigning(true);
+  designed->Loaded();
+  EXPECT_EQ(designed->GetPopupMenu(), nullptr);
 }
 
 // ---------------------------------------------------------------- keys of the closed combo
