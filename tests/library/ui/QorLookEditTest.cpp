@@ -330,6 +330,30 @@ TEST_F(QorLookEditTest, AnEmptyTextClearsTheKeyAndEscOnlyCancelsOnce) {
   EXPECT_TRUE(Messages.Log.empty());
 }
 
+TEST_F(QorLookEditTest, AnUnknownCodeLeavesTheRecordWholeAndTheComboUsable) {
+  ShowForm(Lang);
+  const std::string name = Field("Name");
+  TypeCode(Lang, "42");
+  TypeKey(Lang->GetEditWindow(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(Messages.Log, std::vector<std::string>{"message: Incorrect value"});
+  EXPECT_TRUE(Lang->Focused());
+  EXPECT_EQ(People->GetState(), dsEdit);
+  EXPECT_EQ(Field("Lang"), "3");
+  EXPECT_EQ(Field("Name"), name);
+  EXPECT_EQ(LookField(Lang)->GetAsString(), "3 Deutsch");
+  // The next code is taken and posted.
+  TypeCode(Lang, "2");
+  TypeKey(Lang->GetEditWindow(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(Field("Lang"), "2");
+  People->Post();
+  ASSERT_TRUE(People->Locate("id", Variant(1), {}));
+  EXPECT_EQ(Field("Lang"), "2");
+  EXPECT_EQ(Field("Name"), name);
+  EXPECT_EQ(Messages.Log.size(), 1u);
+}
+
 TEST_F(QorLookEditTest, EachDemoComboTakesACode) {
   ShowForm(nullptr);
   struct Case {
