@@ -120,7 +120,9 @@ void TQorLookupEdit::DoExit() {
   }
   if (!FCombo) return;
   FEditing = false;
-  fw::TScopeExit done([this] {
+  // Storing may free the combo, and the window with it.
+  fw::TScopeExit done([this, self = AliveToken()] {
+    if (self.expired()) return;
     FAcceptOnExit = true;
     SetVisible(false);
   });
@@ -142,7 +144,7 @@ void TQorLookupEdit::DoExit() {
     fw::TField* keyField = combo->GetListKeyField();
     fw::TField* editField =
         column >= 0 && column < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(column)] : nullptr;
-    if (!keyField || !editField) fw::DatabaseError(SIncorrectInformation);
+    if (!keyField || !editField) fw::DatabaseError(SIncorrectInformation);  // the list is gone
     if (combo->ActualOptions().Contains(foValueNotInLookup) &&
         fw::SameText(editField->GetFieldName(), keyField->GetFieldName())) {
       combo->ChooseKeyValue(KeyFromText(keyField, text));

@@ -354,6 +354,27 @@ TEST_F(QorLookEditTest, AnUnknownCodeLeavesTheRecordWholeAndTheComboUsable) {
   EXPECT_EQ(Messages.Log.size(), 1u);
 }
 
+TEST_F(QorLookEditTest, AListDataSetClosedWhileTheWindowIsShownIsIncorrectInformation) {
+  ShowForm(Lang);
+  TDataSet* languages = DM->ComponentAs<TDataSet>("QLang");
+  TypeCode(Lang, "5");
+  languages->Close();
+  TypeKey(Lang->GetEditWindow(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(Messages.Log, std::vector<std::string>{"message: Incorrect information"});
+  EXPECT_TRUE(Lang->Focused());
+  EXPECT_FALSE(Lang->GetEditWindow()->GetVisible());
+  EXPECT_EQ(People->FieldByName("Lang")->GetAsString(), "3");
+  // With the list open again the combo takes codes as before.
+  languages->Open();
+  Messages.Log.clear();
+  TypeCode(Lang, "5");
+  TypeKey(Lang->GetEditWindow(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(Field("Lang"), "5");
+  EXPECT_TRUE(Messages.Log.empty());
+}
+
 TEST_F(QorLookEditTest, EachDemoComboTakesACode) {
   ShowForm(nullptr);
   struct Case {
