@@ -1,6 +1,8 @@
 #include "library/QorLookListUi.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/Scoped.h"
@@ -107,9 +109,7 @@ void TQorPopupDataList::KeyPress(fw::TKeyChar& key) {
     if (combo) SetKeyValue(combo->GetKeyValue());
   } else if (FListActive && FListField && FKeyField) {
     // Not guarded: a dataset that refuses the search says so to the caller.
-    if (FListLink->GetDataSet()->Locate(FListField->GetFieldName(), fw::Variant(text),
-                                        {fw::loCaseInsensitive, fw::loPartialKey}))
-      SetKeyValue(FKeyField->GetAsVariant());
+    if (LocateSearchText(text)) SetKeyValue(FKeyField->GetAsVariant());
   }
   if (combo) combo->Invalidate();
 }
@@ -148,8 +148,7 @@ void TQorPopupDataList::IncrementalSearch(fw::TKeyChar key) {
   fw::Utf8Append(text, key);
   auto alive = AliveToken();
   try {
-    fw::TDataSet* ds = FListLink->GetDataSet();
-    if (ds->Locate(FListField->GetFieldName(), fw::Variant(text), {fw::loCaseInsensitive, fw::loPartialKey})) {
+    if (LocateSearchText(text)) {
       // The record found is the list dataset's current one: the key is shown where it is.
       fw::TRestore<bool> lock(FLockPosition, true);
       ChooseKeyValue(FKeyField->GetAsVariant());
@@ -164,6 +163,23 @@ void TQorPopupDataList::IncrementalSearch(fw::TKeyChar key) {
   }
   if (alive.expired()) return;
   if (TQorCustomDBLookupCombo* combo = Combo()) combo->Invalidate();
+}
+
+// A text column is searched for the first value that starts with the text in any case.
+// A numeric column holds numbers, not texts: the digits typed are the number looked for,
+// and the dataset finds it by its key index instead of comparing every row as text.
+bool TQorPopupDataList::LocateSearchText(const std::string& text) {
+  fw::TDataSet* ds = FListLink->GetDataSet();
+  const std::string& name = FListField->GetFieldName();
+  if (FListField->GetDataType() == fw::ftString)
+    return ds->Locate(name, fw::Variant(text), {fw::loCaseInsensitive, fw::loPartialKey});
+  fw::Variant number;
+  switch (FListField->GetDataType()) {
+    case fw::ftFloat:
+    case fw::ftCurrency: number = fw::Variant(std::stod(text)); break;
+    default: number = fw::Variant(static_cast<std::int64_t>(std::stoll(text))); break;
+  }
+  return ds->Locate(name, number, {});
 }
 
 void TQorPopupDataList::ChooseKeyValue(const fw::Variant& value) {

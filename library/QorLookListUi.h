@@ -69,6 +69,9 @@ class TQorPopupDataList : public fw::TPopupDataList {
   /// A client position's vertical coordinate as the rows see it: below the head area,
   /// except over the scroll bar, which spans the whole window.
   int RowY(int x, int y) const;
+  /// Moves the list dataset to the first record whose list field matches the search
+  /// text; false when none does.
+  bool LocateSearchText(const std::string& text);
 
  private:
   bool FHeadLine = false;
