@@ -207,9 +207,6 @@ void TQorCustomDBLookupCombo::CloseUpLevels(bool accept) {
 */
 void TQorCustomDBLookupCombo::SetLevel(bool first) {
   TQorLookupLevelItem* item = ActualLevels()->GetItem(FLevelIndex);
-  fw::TDataSet* ds = item->GetDataSet();
-  if (!ds || item->GetKeyField().empty() || item->GetResultFields().empty())
-    fw::DatabaseErrorFmt(fw::SLookupInfoError, {GetName()});
   if (first) {
     FSavedListField = GetListField();
     FSavedKeyField = GetKeyField();
@@ -218,6 +215,10 @@ void TQorCustomDBLookupCombo::SetLevel(bool first) {
       if (FSavedListSource) FSavedListSource->FreeNotification(this);
     }
   }
+  // A level whose dataset was freed (or never set) cannot be shown.
+  fw::TDataSet* ds = item->GetDataSet();
+  if (!ds || item->GetKeyField().empty() || item->GetResultFields().empty())
+    fw::DatabaseErrorFmt(fw::SLookupInfoError, {GetName()});
   FListLink->SetDataSource(nullptr);
   SetListField(item->GetResultFields());
   SetKeyField(item->GetKeyField());

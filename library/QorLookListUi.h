@@ -51,10 +51,10 @@ class TQorPopupDataList : public fw::TPopupDataList {
   // paints it in its face and clears it at every close-up.
   /// One typed character of the incremental search.
   void IncrementalSearch(fw::TKeyChar key);
-  /// Makes `value` the chosen key (the list has no master field: KeyValue), then Repaint
-  /// and Click.
+  /// Makes `value` the chosen key (with a master field, written into it when the data
+  /// link reports edit state; without one, KeyValue), then Repaint and Click.
   void ChooseKeyValue(const fw::Variant& value);
-  /// Line height of the list's font on the screen.
+  /// Line height of the list's font on the screen (tmHeight of its text metrics).
   int FontLineHeight() const;
   /// Height of the head area: FontLineHeight() * HeadLineCount when HeadLine, else 0.
   int HeadAreaHeight() const;
@@ -71,6 +71,12 @@ class TQorPopupDataList : public fw::TPopupDataList {
   void Paint() override;
   /// The combo that owns the list (null for a list created on its own).
   TQorCustomDBLookupCombo* Combo() const;
+  /// A client position's vertical coordinate as the rows see it: below the head area,
+  /// except over the scroll bar, which spans the whole window.
+  int RowY(int x, int y) const;
+  /// Moves the list dataset to the first record whose list field matches the search
+  /// text; false when none does.
+  bool LocateSearchText(const std::string& text);
 
  private:
   bool FHeadLine = false;
