@@ -426,6 +426,26 @@ TEST_F(QorLookEditTest, AFreeComboTakesAKeyThatIsNotInTheListOnlyWithValueNotInL
     EXPECT_EQ(People->GetState(), dsBrowse) << "no edited record";
   }
   EXPECT_TRUE(Free->GetKeyValue().IsOrdinal()) << "converted by the key field's type";
+  // The accepted key is shown in the normal colour, not as a missing one.
+  After->SetFocus();
+  ProcessEvents();
+  auto redAndDark = [&] {
+    QImage face = Grab(Free);
+    std::pair<int, int> n{0, 0};
+    for (int y = 0; y < face.height(); ++y)
+      for (int x = 0; x < face.width() - Free->GetButtonWidth() - 2; ++x) {
+        QColor c = face.pixelColor(x, y);
+        if (c.red() > 150 && c.green() < 100 && c.blue() < 100) ++n.first;
+        if (qGray(c.rgb()) < 100) ++n.second;
+      }
+    return n;
+  };
+  auto [red, dark] = redAndDark();
+  EXPECT_EQ(red, 0);
+  EXPECT_GT(dark, 10) << "77 is shown";
+  // Without the option the same key is a missing one, in red.
+  Free->SetOptions(Defaults);
+  EXPECT_GT(redAndDark().first, 10);
 }
 
 // ---------------------------------------------------------------- events and data
