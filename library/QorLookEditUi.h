@@ -34,11 +34,12 @@ class TQorLookupEdit : public fw::TMaskEdit {
   /// Enter and Esc belong to the window (they close it), not to the form's default and
   /// cancel buttons.
   unsigned GetDlgCode() const override;
-  /// Tab: the combo takes the focus back and gets the Tab posted, so the focus moves on
-  /// from the combo's place in the tab order.
+  /// Tab: the combo takes the focus back (the text is stored) and, unless the text was
+  /// refused, gets the Tab posted, so the focus moves on from the combo's place in the
+  /// tab order.
   void CNKeyDown(std::uint16_t& key, fw::TShiftState shift) override;
-  /// Enter leaves the window and moves on to the next control (through the combo's
-  /// Enter handling); Esc leaves it without storing.
+  /// Enter leaves the window and, unless the text was refused, moves on to the next
+  /// control (through the combo's Enter handling); Esc leaves it without storing.
   void KeyPress(fw::TKeyChar& key) override;
 
  protected:
@@ -61,7 +62,7 @@ class TQorLookupEdit : public fw::TMaskEdit {
   fw::TNotifyEvent FSavedOnExit;
   bool FEditing = false;
   /// The last exit refused the text ("Incorrect value" or "Incorrect information"): the
-  /// key that left the window does not move the focus on from the combo.
+  /// Enter or Tab that left the window does not move the focus on from the combo.
   bool FRefused = false;
 };
 
