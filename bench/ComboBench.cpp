@@ -10,6 +10,8 @@
 #include "bench/BenchSupport.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -107,6 +109,7 @@ struct TComboForm {
   TForm* Form = nullptr;
   TCountingTable* Table = nullptr;
   qor::TQorCustomDBLookupCombo* Combo = nullptr;
+  double KeyIndexMs = 0;
 
   TComboForm() {
     Tables();
@@ -124,16 +127,27 @@ struct TComboForm {
     Combo->SetListSource(source);
     Combo->SetKeyField("id");
     Combo->SetListField("Name;id");
+    // The first search by key builds the key's index, which later searches reuse.
+    auto start = std::chrono::steady_clock::now();
     Combo->SetKeyValue(Variant(kNames));
+    KeyIndexMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     Form->Show();
     Combo->SetFocus();
     for (int i = 0; i < 5; ++i) Application->ProcessMessages();
   }
   ~TComboForm() { delete Form; }
   qor::TQorPopupDataList* List() const { return Combo->GetQorDataList(); }
+  /// Paints the list as its window does, into an image (a window that the platform has
+  /// not exposed yet would skip a repaint).
+  void PaintList() {
+    QWidget* w = reinterpret_cast<QWidget*>(List()->GetHandle());
+    QImage image(w->size(), QImage::Format_ARGB32);
+    w->render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
   void DropDown() {
     Combo->DropDown();
-    List()->Repaint();
+    PaintList();
   }
 };
 
@@ -187,7 +201,6 @@ BENCHMARK(BM_PlainScanFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->Repe
 void BM_ComboDropDown(benchmark::State& state) {
   TComboForm& f = ComboForm();
   if (gFirstDropMs < 0) {
-    // The first drop-down also builds what later ones reuse (the key's search index).
     auto start = std::chrono::steady_clock::now();
     f.DropDown();
     gFirstDropMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -217,12 +230,11 @@ void BM_ComboSearchKey(benchmark::State& state) {
     state.PauseTiming();
     f.List()->SetSearchText(prefix);
     f.List()->SetKeyValue(Variant(kNames));
-    f.List()->Repaint();
     f.Table->Loads = 0;
     state.ResumeTiming();
     TKeyChar key = static_cast<unsigned char>(SearchKey());
     f.List()->KeyPress(key);
-    f.List()->Repaint();
+    f.PaintList();
     gKeyLoads = f.Table->Loads;
     state.PauseTiming();
     gFound = gFound && f.List()->GetKeyValue() == Variant(kTargetId) &&
@@ -253,7 +265,9 @@ int main(int argc, char** argv) {
               rows, f.List()->GetListLink()->GetBufferCount());
   std::printf("records read into the list's buffers: by a drop-down %lld, by a keystroke %lld\n",
               static_cast<long long>(gDropLoads), static_cast<long long>(gKeyLoads));
-  std::printf("%-46s %8.2f ms (target 16 ms)\n", "first drop-down (builds the key's index)", gFirstDropMs);
+  std::printf("%-46s %8.2f ms (once per opened list)\n", "first search by key (builds the key's index)",
+              f.KeyIndexMs);
+  std::printf("%-46s %8.2f ms (target 16 ms)\n", "first drop-down + paint", gFirstDropMs);
   if (floor > 0 && drop > 0)
     std::printf("%-46s %8.2f ms (target 16 ms), plain scan %7.2f ms, ratio %.2f\n", "drop-down + paint", drop, floor,
                 drop / floor);
