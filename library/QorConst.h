@@ -40,6 +40,12 @@ inline constexpr const char* SAutoIncQueryNotCreated = "Error: AutoIncQuery not 
 inline constexpr const char* SScreenNotInitialized = "Screen dont initialize";
 
 // Errors.
+/// A file that the image menu could not read (%s: the file, %s: the system's reason).
+inline constexpr const char* SCannotReadFile = "Cannot read the file '%s': %s";
+/// A file that the image menu could not write (%s: the file, %s: the system's reason).
+inline constexpr const char* SCannotWriteFile = "Cannot write the file '%s': %s";
+/// A file chosen for an image that holds no picture (%s: the file).
+inline constexpr const char* SFileNotPicture = "The file '%s' is not a picture: the image keeps its picture";
 /// A form file whose LookupLevelsData is not a collection (%s: the field's name).
 inline constexpr const char* SLookupLevelsDataNotCollection = "LookupLevelsData of %s is not a collection";
 

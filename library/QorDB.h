@@ -126,6 +126,16 @@ void FreeQorApp();
 void InitializeUnits();
 void FinalizeUnits();
 
+/// The start or the end of a unit of the library's visual part.
+using TUnitProc = void (*)();
+
+/// Adds a unit of the visual part (the popup menus, the lookup combo's menu and hooks),
+/// called by that unit when the program loads it. InitializeUnits runs the starts after
+/// the units above, in the order they were added; FinalizeUnits runs the ends first, in
+/// reverse order. A unit added while the units are running is started at once. Either
+/// procedure may be null.
+void AddUnit(TUnitProc start, TUnitProc end);
+
 /// Starts the units unless they are running. Called by the constructors of the
 /// library's classes and by its entry points that need the units (AssignAutoIncValues,
 /// the opening of its datasets), so that using the library without InitializeUnits

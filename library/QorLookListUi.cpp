@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/Consts.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Scoped.h"
 #include "framework/core/Text.h"
 #include "framework/core/TypInfo.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
+#include "library/QorLook.h"
 #include "library/QorLookComboUi.h"
 
 namespace qor {
@@ -22,11 +24,94 @@ const fw::TClassInfo& TQorListSourceLink::StaticClass() {
   return info;
 }
 
-void TQorListSourceLink::ActiveChanged() { fw::TListSourceLink::ActiveChanged(); }
+/*
+** The list dataset was opened, closed or exchanged, or its fields changed. The combo's
+** columns are resolved anew; then its face text is recomputed from them: a KeyValue that
+** is set is put to Null and back, and each of the two changes makes the combo read its
+** text again. A Null KeyValue only needs a repaint.
+*/
+void TQorListSourceLink::ActiveChanged() {
+  auto* combo = dynamic_cast<TQorCustomDBLookupCombo*>(GetLookupControl());
+  if (!combo) {
+    fw::TListSourceLink::ActiveChanged();
+    return;
+  }
+  auto refresh = [combo] {
+    if (combo->GetKeyValue().IsNull()) {
+      combo->Invalidate();
+      return;
+    }
+    fw::Variant key = combo->GetKeyValue();
+    combo->SetKeyValue(fw::Variant());
+    combo->SetKeyValue(key);
+  };
+  try {
+    RebuildListFields();
+  } catch (...) {
+    refresh();
+    throw;
+  }
+  refresh();
+}
 
 void TQorListSourceLink::LayoutChanged() { ActiveChanged(); }
 
-void TQorListSourceLink::RebuildListFields() {}
+/*
+** Resolution of the combo's key field and columns. Step by step: the list goes inactive
+** first, so that any error below leaves it so; nothing is resolved without an active link
+** and a key field name; while no level is walked the combo's own tree fields must be
+** fields of the list dataset and its levels are checked (not while it is being loaded:
+** Loaded checks them once everything is read); the columns come from ListField, and in
+** lookup mode from the lookup field: all display result fields of a TQorLookField, or the
+** framework lookup field's result field put in front.
+*/
+void TQorListSourceLink::RebuildListFields() {
+  auto* c = dynamic_cast<TQorCustomDBLookupCombo*>(GetLookupControl());
+  if (!c) return;
+  c->FListActive = false;
+  c->FKeyField = nullptr;
+  c->FListField = nullptr;
+  c->FListFields.clear();
+  if (!GetActive() || c->FKeyFieldName.empty()) return;
+  c->CheckNotCircular();
+  fw::TDataSet* ds = GetDataSet();
+  if (c->GetLevelIndex() < 0) {
+    for (const std::string* name : {&c->GetLookupLevelUp(), &c->GetLookupLevelDown()})
+      if (!name->empty() && !ds->FindField(*name)) fw::DatabaseErrorFmt(fw::SFieldNotFound, {c->GetName(), *name});
+    if (!c->GetComponentState().Contains(fw::csLoading)) c->CheckLevels();
+  }
+  fw::TField* key = c->FieldOf(ds, c->FKeyFieldName);
+  auto fieldsOf = [c, ds](const std::string& names) {
+    try {
+      return ds->GetFieldList(names);
+    } catch (const fw::Exception&) {
+      fw::DatabaseErrorFmt(fw::SFieldNotFound, {c->GetName(), names});
+    }
+  };
+  std::vector<fw::TField*> fields = fieldsOf(c->FListFieldName);
+  auto atIndex = [c](const std::vector<fw::TField*>& list) {
+    int i = c->FListFieldIndex;
+    return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(i)] : list.front();
+  };
+  fw::TField* listField = nullptr;
+  if (c->FLookupMode && c->FDataField) {
+    if (auto* look = dynamic_cast<TQorLookField*>(c->FDataField)) {
+      fields = fieldsOf(look->GetLookupResultField());
+      if (fields.empty()) fw::DatabaseErrorFmt(fw::SFieldNotFound, {c->GetName(), look->GetLookupResultField()});
+      listField = atIndex(fields);
+    } else {
+      listField = c->FieldOf(ds, c->FDataField->GetLookupResultField());
+      if (std::find(fields.begin(), fields.end(), listField) == fields.end()) fields.insert(fields.begin(), listField);
+    }
+  } else {
+    if (fields.empty()) fields.push_back(key);
+    listField = atIndex(fields);
+  }
+  c->FKeyField = key;
+  c->FListFields = std::move(fields);
+  c->FListField = listField;
+  c->FListActive = true;
+}
 
 // ------------------------------------------------------------------ TQorPopupDataList
 

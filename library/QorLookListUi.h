@@ -20,13 +20,18 @@ class TQorListSourceLink : public fw::TListSourceLink {
  public:
   TQorListSourceLink() = default;
 
+  /// Resolves the owning combo's key field, list fields and list field in place of the
+  /// framework's resolution: the list is inactive while the link is inactive or the key
+  /// field name is empty; a TQorLookField data field gives all its display result fields
+  /// as columns. Raises "Circular datalinks are not allowed" and "%s: Field '%s' not
+  /// found" (the combo's name first), leaving the list inactive.
+  void RebuildListFields();
+
  protected:
+  friend class TQorCustomDBLookupCombo;  // ChangeListFieldIndex runs ActiveChanged
+  /// Rebuilds the list fields, then makes the combo recompute its face text from them.
   void ActiveChanged() override;
   void LayoutChanged() override;
-
- private:
-  /// Resolves the owning combo's key field, list fields and list field.
-  void RebuildListFields();
 };
 
 /// The window that a TQorCustomDBLookupCombo drops down under itself. Its owner and parent

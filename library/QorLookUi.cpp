@@ -2,6 +2,7 @@
 
 #include "framework/core/TypInfo.h"
 #include "framework/stream/Classes.h"
+#include "library/QorContrUi.h"
 #include "library/QorLook.h"
 #include "library/QorLookEditUi.h"
 
@@ -32,6 +33,7 @@ void RegisterQorLookUiClasses() {
   fw::RegisterDBMiscClasses();
   fw::RegisterClasses({&TQorDBText::StaticClass()});
   RegisterQorLookComboClasses();
+  RegisterQorContrUiClasses();
 }
 
 }  // namespace qor
