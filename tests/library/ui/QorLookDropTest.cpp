@@ -3,6 +3,7 @@
 // the list dataset's own filter and taken back exactly; the profession tree walked down and
 // chosen from; the two-level countries (continent first); the Tab after the final Enter;
 // the automatic list width; and the failures that must leave the combo usable.
+#include <QImage>
 #include <QTest>
 
 #include "framework/core/Exceptions.h"
@@ -195,6 +196,10 @@ TEST_F(ComboDropTest, TwoLevelCountriesChooseTheContinentFirst) {
   EXPECT_EQ(c->GetListLink()->GetDataSet(), DataSet("QCont"));
   EXPECT_EQ(c->GetDataList()->GetKeyValue().AsString(), "1");
   Key(c, Qt::Key_Down);  // Asia
+  // Painting the face finds the combo's own key (Europe) in the continents; the list's
+  // highlighted row stays their current record.
+  Grab(c);
+  EXPECT_EQ(DataSet("QCont")->FieldByName("Id")->GetAsInteger(), 2);
   Key(c, Qt::Key_Return);
   ASSERT_TRUE(c->GetListVisible());
   EXPECT_EQ(c->GetLevelIndex(), 1);
