@@ -130,6 +130,14 @@ TEST_F(ComboDropTest, TreeIsWalkedDownAndALeafIsChosen) {
   GoToPerson(1);  // Anna Schmidt, Programmer (111)
   TDataSet* prof = DataSet("QProf");
   auto* c = BoundCombo("ProfName");
+  // The user's events take part in the trace: OnDropDown before each showing (the list
+  // still hidden, the tree filter not yet applied on the first), OnCloseUp after each
+  // hiding, OnClick when the final choice is stored.
+  c->SetOnDropDown([&](TObject*) {
+    Trace.Add(std::string("OnDropDown ") + (c->GetDataList()->GetVisible() ? "shown" : "hidden") + " " + Filter("QProf"));
+  });
+  c->SetOnCloseUp([&](TObject*) { Trace.Add("OnCloseUp " + c->GetKeyValue().AsString()); });
+  c->SetOnClick([&](TObject*) { Trace.Add("OnClick " + std::to_string(PersonInt("Prof"))); });
   ShowForm(c);
   Key(c, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(Filter("QProf"), "(IdUp=null) on");
@@ -151,7 +159,11 @@ TEST_F(ComboDropTest, TreeIsWalkedDownAndALeafIsChosen) {
   EXPECT_EQ(Filter("QProf"), " off");
   EXPECT_FALSE(c->LevelFilterOn());
   EXPECT_EQ(HeadLines(c), "");
-  EXPECT_EQ(Trace.Str(), "shown;CloseUp accept;shown;CloseUp accept;shown;CloseUp accept");
+  EXPECT_EQ(Trace.Str(),
+            "OnDropDown hidden  off;shown;"
+            "CloseUp accept;OnCloseUp 111;OnDropDown hidden (IdUp=1) and (IdUp<>null) on;shown;"
+            "CloseUp accept;OnCloseUp 111;OnDropDown hidden (IdUp=11) and (IdUp<>null) on;shown;"
+            "CloseUp accept;OnClick 112;OnCloseUp 112");
   // The Enter that ended the cycle moves the focus on; the ones that reopened did not.
   EXPECT_TRUE(c->Focused());
   ProcessEvents();
