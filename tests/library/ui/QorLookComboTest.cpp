@@ -344,3 +344,52 @@ TEST_F(ComboEditDataTest, ReturnedKeyIsWrittenAndTagsComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComboBindingTest, LevelsTravelInFormFilesAndAreCheckedWhenLoaded) {
+  const std::string form =
+      "object LvForm: TForm\n"
+      "  object Combo: TQorCustomDBLookupCombo\n"
+      "    KeyField = 'Id'\n"
+      "    ListField = 'Name'\n"
+      "    ListSource = DM1.DSQLang\n"
+      "    LookupLevelsData = <\n"
+      "      item\n"
+      "        DataSet = DM1.QCont\n"
+      "        KeyField = 'Id'\n"
+      "        ResultFields = 'Id;%s'\n"
+      "      end\n"
+      "      item\n"
+      "        DataSet = DM1.QCountry\n"
+      "        FilterField = 'Continent'\n"
+      "        KeyField = 'Id'\n"
+      "        ResultFields = 'Name'\n"
+      "      end>\n"
+      "  end\n"
+      "end\n";
+  auto text = [&](const char* field) { return Format(form, {field}); };
+  std::unique_ptr<TForm> read(new TForm(nullptr));
+  ReadComponentInto(text("Name"), read.get());
+  auto* c = dynamic_cast<qor::TQorCustomDBLookupCombo*>(read->FindComponent("Combo"));
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->GetLookupLevels()->GetCount(), 2);
+  EXPECT_EQ(c->GetLookupLevels()->GetItem(0)->GetDataSet(), DataSet("QCont"));
+  EXPECT_EQ(c->GetLookupLevels()->GetItem(1)->GetFilterField(), "Continent");
+  EXPECT_TRUE(c->GetListActive());
+  const std::string written = WriteComponentText(read.get());
+  EXPECT_NE(written.find("LookupLevelsData = <"), std::string::npos) << written;
+  std::unique_ptr<TForm> again(new TForm(nullptr));
+  ReadComponentInto(written, again.get());
+  EXPECT_EQ(WriteComponentText(again.get()), written);
+  // A level naming a field its dataset lacks is refused once the form is read.
+  std::unique_ptr<TForm> bad(new TForm(nullptr));
+  ExpectError<EReadError>([&] { ReadComponentInto(text("Nope"), bad.get()); },
+                           "line 2, column 3: Combo: Field 'Id;Nope' not found");
+  EXPECT_EQ(bad->FindComponent("Combo"), nullptr);
+  // Without levels nothing is written for them.
+  c->GetLookupLevels()->Clear();
+  EXPECT_EQ(WriteComponentText(read.get()).find("LookupLevelsData"), std::string::npos);
+}
+
+}  // namespace

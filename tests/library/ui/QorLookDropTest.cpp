@@ -3,6 +3,7 @@
 // the list dataset's own filter and taken back exactly; the profession tree walked down and
 // chosen from; the two-level countries (continent first); the Tab after the final Enter;
 // the automatic list width; and the failures that must leave the combo usable.
+#include <QImage>
 #include <QTest>
 
 #include "framework/core/Exceptions.h"
@@ -129,6 +130,14 @@ TEST_F(ComboDropTest, TreeIsWalkedDownAndALeafIsChosen) {
   GoToPerson(1);  // Anna Schmidt, Programmer (111)
   TDataSet* prof = DataSet("QProf");
   auto* c = BoundCombo("ProfName");
+  // The user's events take part in the trace: OnDropDown before each showing (the list
+  // still hidden, the tree filter not yet applied on the first), OnCloseUp after each
+  // hiding, OnClick when the final choice is stored.
+  c->SetOnDropDown([&](TObject*) {
+    Trace.Add(std::string("OnDropDown ") + (c->GetDataList()->GetVisible() ? "shown" : "hidden") + " " + Filter("QProf"));
+  });
+  c->SetOnCloseUp([&](TObject*) { Trace.Add("OnCloseUp " + c->GetKeyValue().AsString()); });
+  c->SetOnClick([&](TObject*) { Trace.Add("OnClick " + std::to_string(PersonInt("Prof"))); });
   ShowForm(c);
   Key(c, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(Filter("QProf"), "(IdUp=null) on");
@@ -150,7 +159,11 @@ TEST_F(ComboDropTest, TreeIsWalkedDownAndALeafIsChosen) {
   EXPECT_EQ(Filter("QProf"), " off");
   EXPECT_FALSE(c->LevelFilterOn());
   EXPECT_EQ(HeadLines(c), "");
-  EXPECT_EQ(Trace.Str(), "shown;CloseUp accept;shown;CloseUp accept;shown;CloseUp accept");
+  EXPECT_EQ(Trace.Str(),
+            "OnDropDown hidden  off;shown;"
+            "CloseUp accept;OnCloseUp 111;OnDropDown hidden (IdUp=1) and (IdUp<>null) on;shown;"
+            "CloseUp accept;OnCloseUp 111;OnDropDown hidden (IdUp=11) and (IdUp<>null) on;shown;"
+            "CloseUp accept;OnClick 112;OnCloseUp 112");
   // The Enter that ended the cycle moves the focus on; the ones that reopened did not.
   EXPECT_TRUE(c->Focused());
   ProcessEvents();
@@ -195,6 +208,10 @@ TEST_F(ComboDropTest, TwoLevelCountriesChooseTheContinentFirst) {
   EXPECT_EQ(c->GetListLink()->GetDataSet(), DataSet("QCont"));
   EXPECT_EQ(c->GetDataList()->GetKeyValue().AsString(), "1");
   Key(c, Qt::Key_Down);  // Asia
+  // Painting the face finds the combo's own key (Europe) in the continents; the list's
+  // highlighted row stays their current record.
+  Grab(c);
+  EXPECT_EQ(DataSet("QCont")->FieldByName("Id")->GetAsInteger(), 2);
   Key(c, Qt::Key_Return);
   ASSERT_TRUE(c->GetListVisible());
   EXPECT_EQ(c->GetLevelIndex(), 1);

@@ -130,6 +130,19 @@ TEST_F(ComboFaceTest, ColumnsShowTheRecordOrTheMissingKey) {
     EXPECT_EQ(p.TextsStr(), k.Texts);
     EXPECT_EQ(p.FocusRects, 0);
   }
+  // OnSetFont sees the list key field and the canvas font before anything is drawn.
+  c->SetOptions({});
+  c->SetKeyValue(Variant(7));
+  std::string seen;
+  c->SetOnSetFont([&](TObject* sender, TField* field, TFont* font) {
+    seen = NameOf(sender) + " " + field->GetFieldName();
+    font->SetColor(clGreen);
+  });
+  TRecordingPainter green = Record(c);
+  EXPECT_EQ(seen, "Lang Id");
+  EXPECT_EQ(green.TextsStr(), "7@30:" + std::to_string(ColorToRGB(clGreen)) + ";Português@43:" +
+                                  std::to_string(ColorToRGB(clGreen)));
+  c->SetOnSetFont(nullptr);
   // The list dataset closed: the base's face (one text, no columns).
   DataSet("QLang")->Close();
   TRecordingPainter base = Record(c);
