@@ -608,7 +608,12 @@ TEST_F(QorLookEditTest, ALoadedComboWithoutAPopupMenuGetsTheSharedLookupMenu) {
 
 TEST_F(QorLookEditTest, EnterOnTheClosedComboMovesOnAfterOnKeyDownSawIt) {
   TEventLog log;
-  Lang->SetOnKeyDown(Method<&TEventLog::KeyDown>(&log));
+  // Set by name, as a form file sets it: the published OnKeyDown is the combo's own, the
+  // window layer's key-down slot stays with the combo.
+  After->SetOnKeyDown(Method<&TEventLog::KeyDown>(&log));
+  SetMethodProp(Lang, "OnKeyDown", GetMethodProp(After, "OnKeyDown"));
+  After->SetOnKeyDown({});
+  ASSERT_TRUE(Lang->GetOnKeyDown());
   ShowForm(Lang);
   TypeKey(Lang, Qt::Key_Return);
   EXPECT_TRUE(Lang->Focused()) << "the Tab waits in the queue";
