@@ -516,6 +516,16 @@ TEST_F(QorLookEditTest, AReadOnlyFieldGetsAReadOnlyWindowThatStoresNothing) {
   TypeKey(edit, Qt::Key_Return);
   ProcessEvents();
   EXPECT_EQ(Field("Lang"), "3");
+  // A read-only combo over a writable field: the same.
+  People->FieldByName("Lang")->SetReadOnly(false);
+  Lang->SetReadOnly(true);
+  Restart(Lang);
+  TypeKey(Lang, Qt::Key_F2);
+  EXPECT_TRUE(edit->GetVisible());
+  EXPECT_TRUE(edit->GetReadOnly());
+  EXPECT_EQ(People->GetState(), dsBrowse);
+  TypeKey(edit, Qt::Key_Escape);
+  ProcessEvents();
 }
 
 TEST_F(QorLookEditTest, PostingStoresACodeStillBeingTyped) {
