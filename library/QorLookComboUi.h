@@ -95,6 +95,9 @@ class TQorCustomDBLookupCombo : public fw::TDBLookupComboBox {
   bool HasFilterEvent() const;
   bool FieldHasFilter() const;
 
+  /// 0 <= LevelIndex <= (item count of ActualLevels) - 1.
+  bool ValidLevelIndex() const;
+
   /// Validates the combo's own LookupLevels against their datasets.
   void CheckLevels();
   /// Changes the search column (an index past the last column means 0).
@@ -118,12 +121,18 @@ class TQorCustomDBLookupCombo : public fw::TDBLookupComboBox {
   void MouseDown(fw::TMouseButton button, fw::TShiftState shift, int x, int y) override;
   void CMCancelMode(fw::TControl* sender) override;
   void WMKillFocus() override;
+  /// The face as assistive technology reads it: the search text while the open list is
+  /// searched, else the list fields of the key's record, else the key itself.
+  std::string GetAccessibleValue() const override;
 
  protected:
   friend class TQorListSourceLink;
   friend class TQorPopupDataList;
 
   void Paint() override;
+  /// The list link's resolution (TQorListSourceLink::RebuildListFields) in place of the
+  /// framework's, then the face follows.
+  void UpdateListFields() override;
 
   // ---- drop-down cycle
   void DropDownHandler(fw::TObject* sender);
@@ -136,6 +145,13 @@ class TQorCustomDBLookupCombo : public fw::TDBLookupComboBox {
   void RestoreLookupFilter();
   void ApplyLevelFilter(const std::string& value);
   void RestoreLevelFilter(bool accept);
+  /// Ends a drop-down cycle that failed half-way: the list hidden, the tree and lookup
+  /// filters taken back, the combo's own binding restored and the cycle's state cleared.
+  /// Each step runs even when an earlier one raises; nothing is raised from here.
+  void AbortCycle() noexcept;
+  /// Puts the highlighted row of the drop-down list back as the list dataset's current
+  /// record (painting the face may have moved it).
+  void SyncListRecord();
   /// The drop-down list's OnMouseUp.
   void QorListMouseUp(fw::TObject* sender, fw::TMouseButton button, fw::TShiftState shift, int x, int y);
 

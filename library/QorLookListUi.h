@@ -20,13 +20,18 @@ class TQorListSourceLink : public fw::TListSourceLink {
  public:
   TQorListSourceLink() = default;
 
+  /// Resolves the owning combo's key field, list fields and list field in place of the
+  /// framework's resolution: the list is inactive while the link is inactive or the key
+  /// field name is empty; a TQorLookField data field gives all its display result fields
+  /// as columns. Raises "Circular datalinks are not allowed" and "%s: Field '%s' not
+  /// found" (the combo's name first), leaving the list inactive.
+  void RebuildListFields();
+
  protected:
+  friend class TQorCustomDBLookupCombo;  // ChangeListFieldIndex runs ActiveChanged
+  /// Rebuilds the list fields, then makes the combo recompute its face text from them.
   void ActiveChanged() override;
   void LayoutChanged() override;
-
- private:
-  /// Resolves the owning combo's key field, list fields and list field.
-  void RebuildListFields();
 };
 
 /// The window that a TQorCustomDBLookupCombo drops down under itself. Its owner and parent
@@ -46,10 +51,10 @@ class TQorPopupDataList : public fw::TPopupDataList {
   // paints it in its face and clears it at every close-up.
   /// One typed character of the incremental search.
   void IncrementalSearch(fw::TKeyChar key);
-  /// Makes `value` the chosen key (the list has no master field: KeyValue), then Repaint
-  /// and Click.
+  /// Makes `value` the chosen key (with a master field, written into it when the data
+  /// link reports edit state; without one, KeyValue), then Repaint and Click.
   void ChooseKeyValue(const fw::Variant& value);
-  /// Line height of the list's font on the screen.
+  /// Line height of the list's font on the screen (tmHeight of its text metrics).
   int FontLineHeight() const;
   /// Height of the head area: FontLineHeight() * HeadLineCount when HeadLine, else 0.
   int HeadAreaHeight() const;
@@ -66,6 +71,12 @@ class TQorPopupDataList : public fw::TPopupDataList {
   void Paint() override;
   /// The combo that owns the list (null for a list created on its own).
   TQorCustomDBLookupCombo* Combo() const;
+  /// A client position's vertical coordinate as the rows see it: below the head area,
+  /// except over the scroll bar, which spans the whole window.
+  int RowY(int x, int y) const;
+  /// Moves the list dataset to the first record whose list field matches the search
+  /// text; false when none does.
+  bool LocateSearchText(const std::string& text);
 
  private:
   bool FHeadLine = false;

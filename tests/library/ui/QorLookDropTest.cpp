@@ -1,0 +1,291 @@
+// The lookup combo's drop-down cycle on the demonstration's data, driven by keys: the
+// lookup filter (by the edited record's continent, by a fixed key, by OnFilter) laid over
+// the list dataset's own filter and taken back exactly; the profession tree walked down and
+// chosen from; the two-level countries (continent first); the Tab after the final Enter;
+// the automatic list width; and the failures that must leave the combo usable.
+#include <QTest>
+
+#include "framework/core/Exceptions.h"
+#include "framework/data/MemDataSet.h"
+#include "library/QorDBFun.h"
+#include "tests/library/ui/ComboFixture.h"
+#include "tests/support/ExpectError.h"
+
+using namespace fw;
+using namespace uitest;
+using combotest::DemoComboTest;
+using combotest::TTracedCombo;
+
+namespace {
+
+class ComboDropTest : public DemoComboTest {
+ protected:
+  /// A combo without data field over the countries, with its own settings.
+  TTracedCombo* CountryCombo(const char* name = "Combo") {
+    auto* source = new TDataSource(DM.get());
+    source->SetName("DSQCountry");
+    source->SetDataSet(DataSet("QCountry"));
+    auto* c = new TTracedCombo(Form, Trace);
+    c->SetName(name);
+    c->SetBounds(10, 10, 260, 21);
+    c->SetParent(Form);
+    c->SetKeyField("Id");
+    c->SetListField("Id;Name");
+    c->SetListSource(source);
+    return c;
+  }
+  std::string Filter(const char* ds) { return DataSet(ds)->GetFilter() + (DataSet(ds)->GetFiltered() ? " on" : " off"); }
+  std::string HeadLines(const qor::TQorCustomDBLookupCombo* c) {
+    std::string s;
+    for (int i = 0; i < c->GetHeadLines()->GetCount(); ++i) s += (i ? "|" : "") + c->GetHeadLines()->Get(i);
+    return s;
+  }
+  void Key(TWinControl* c, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    TypeKey(c, key, mods);
+  }
+};
+
+TEST_F(ComboDropTest, LookupFilterByTheRecordsContinentIsLaidOverTheListsFilterAndTakenBack) {
+  GoToPerson(6);  // João Silva, South America (5), Brazil (31)
+  TDataSet* countries = DataSet("QCountry");
+  countries->SetFilter("Id<35");
+  auto* c = BoundCombo("CountryName2");
+  ShowForm(c);
+  Key(c, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(Filter("QCountry"), "(Id<35) and (Continent=5) on");
+  EXPECT_EQ(Keys(countries), "31,32,33,34");
+  EXPECT_EQ(c->DropDownField(), LookField("TbPeopleCountryName2"));
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(PersonInt("Country"), 32);
+  EXPECT_EQ(Filter("QCountry"), "Id<35 off");
+  EXPECT_EQ(c->DropDownField(), nullptr);
+  EXPECT_FALSE(c->LookupFilterOn());
+  // Up and Down do not step through the closed combo of a filtered field.
+  Key(c, Qt::Key_Down);
+  EXPECT_EQ(PersonInt("Country"), 32);
+  EXPECT_EQ(Trace.Str(), "shown;CloseUp accept");
+}
+
+TEST_F(ComboDropTest, FilterKeyTextAndOnFilterExpressions) {
+  struct Case {
+    const char* FilterField;
+    const char* FilterKey;
+    const char* Extra;  // what OnFilter returns; null: no handler
+    const char* Filter;
+  } cases[] = {
+      {"Continent", "3", nullptr, "(Id<35) and (Continent=3) on"},  // not a field: the text itself
+      {"", "", "Id>32", "(Id<35) and (Id>32) on"},
+      {"Continent", "", "Id>20", "(Id<35) and ((Continent=null) and (Id>20)) on"},
+      {"Continent", "", "", "(Id<35) and (Continent=null) on"},
+  };
+  DataSet("QCountry")->SetFilter("Id<35");
+  auto* c = CountryCombo();
+  ShowForm(c);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Filter);
+    c->SetLookupFilterField(k.FilterField);
+    c->SetLookupFilterKey(k.FilterKey);
+    std::string extra = k.Extra ? k.Extra : "";
+    if (k.Extra)
+      c->SetOnFilter([extra](TObject*) { return extra; });
+    else
+      c->SetOnFilter(nullptr);
+    c->DropDown();
+    ASSERT_TRUE(c->GetListVisible());
+    EXPECT_EQ(Filter("QCountry"), k.Filter);
+    Key(c, Qt::Key_Escape);
+    EXPECT_EQ(Filter("QCountry"), "Id<35 off");
+  }
+}
+
+TEST_F(ComboDropTest, AFilterThatDoesNotParseLeavesTheListDataSetAndTheRecordAlone) {
+  GoToPerson(6);
+  auto* c = BoundCombo("CountryName2");
+  std::string extra = "Name = = 'x'";
+  LookField("TbPeopleCountryName2")->SetOnFilter([&extra](TObject*) { return extra; });
+  DataSet("QCountry")->SetFilter("Id<35");
+  ShowForm(c);
+  EXPECT_THROW(c->DropDown(), EDatabaseError);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(Filter("QCountry"), "Id<35 off");
+  EXPECT_FALSE(c->LookupFilterOn());
+  EXPECT_EQ(c->DropDownField(), nullptr);
+  EXPECT_EQ(c->GetDataSource(), DSPeople);
+  EXPECT_EQ(PersonInt("Country"), 31);
+  EXPECT_EQ(People->GetState(), dsBrowse);
+  // Usable afterwards.
+  extra = "Id>32";
+  c->DropDown();
+  EXPECT_TRUE(c->GetListVisible());
+  EXPECT_EQ(Filter("QCountry"), "(Id<35) and ((Continent=5) and (Id>32)) on");
+  Key(c, Qt::Key_Escape);
+  EXPECT_EQ(Filter("QCountry"), "Id<35 off");
+}
+
+TEST_F(ComboDropTest, TreeIsWalkedDownAndALeafIsChosen) {
+  GoToPerson(1);  // Anna Schmidt, Programmer (111)
+  TDataSet* prof = DataSet("QProf");
+  auto* c = BoundCombo("ProfName");
+  ShowForm(c);
+  Key(c, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(Filter("QProf"), "(IdUp=null) on");
+  EXPECT_EQ(Keys(prof), "1,2,3,4,5");
+  EXPECT_TRUE(c->LevelFilterOn());
+  Key(c, Qt::Key_Return);  // Engineering, the first row: it has children
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(Filter("QProf"), "(IdUp=1) and (IdUp<>null) on");
+  EXPECT_EQ(Keys(prof), "11,12,13");
+  EXPECT_EQ(HeadLines(c), "1:Engineering");
+  Key(c, Qt::Key_Return);  // Software engineering
+  EXPECT_EQ(Keys(prof), "111,112,113");
+  EXPECT_EQ(HeadLines(c), "1:Engineering|11:Software engineering");
+  EXPECT_EQ(c->GetDataList()->GetKeyValue().AsString(), "111");
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);  // Tester has no children: chosen
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(PersonInt("Prof"), 112);
+  EXPECT_EQ(Filter("QProf"), " off");
+  EXPECT_FALSE(c->LevelFilterOn());
+  EXPECT_EQ(HeadLines(c), "");
+  EXPECT_EQ(Trace.Str(), "shown;CloseUp accept;shown;CloseUp accept;shown;CloseUp accept");
+  // The Enter that ended the cycle moves the focus on; the ones that reopened did not.
+  EXPECT_TRUE(c->Focused());
+  ProcessEvents();
+  EXPECT_TRUE(Edit->Focused());
+}
+
+TEST_F(ComboDropTest, CtrlEnterChoosesANodeAndEscRestoresTheStart) {
+  GoToPerson(1);
+  auto* c = BoundCombo("ProfName");
+  ShowForm(c);
+  // Two steps down, then Esc: the filter and the key of the cycle's start come back.
+  c->DropDown();
+  Key(c, Qt::Key_Return);
+  Key(c, Qt::Key_Return);
+  ASSERT_TRUE(c->GetListVisible());
+  Key(c, Qt::Key_Escape);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(Filter("QProf"), " off");
+  EXPECT_EQ(c->GetKeyValue().AsString(), "111");
+  EXPECT_EQ(PersonInt("Prof"), 111);
+  EXPECT_EQ(People->GetState(), dsBrowse);
+  // Ctrl+Enter on a node with children chooses it at once.
+  c->DropDown();
+  Key(c, Qt::Key_Down);  // the first row: nothing of the list was chosen before
+  Key(c, Qt::Key_Down);  // Medicine
+  Key(c, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(PersonInt("Prof"), 2);
+  EXPECT_FALSE(c->GetImmediateSelect());
+  EXPECT_EQ(Filter("QProf"), " off");
+}
+
+TEST_F(ComboDropTest, TwoLevelCountriesChooseTheContinentFirst) {
+  GoToPerson(1);  // Germany (1) in Europe
+  TDataSet* countries = DataSet("QCountry");
+  auto* c = BoundCombo("CountryName1");
+  ShowForm(c);
+  Key(c, Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), 0);
+  EXPECT_EQ(c->GetDataSource(), nullptr);
+  EXPECT_EQ(c->GetListLink()->GetDataSet(), DataSet("QCont"));
+  EXPECT_EQ(c->GetDataList()->GetKeyValue().AsString(), "1");
+  Key(c, Qt::Key_Down);  // Asia
+  Key(c, Qt::Key_Return);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), 1);
+  EXPECT_EQ(c->GetDataSource(), DSPeople);
+  EXPECT_EQ(c->GetListLink()->GetDataSet(), countries);
+  EXPECT_EQ(Filter("QCountry"), "Continent=2 on");
+  EXPECT_EQ(Keys(countries), "14,15,16,17,18,19,20");
+  EXPECT_EQ(HeadLines(c), "2:Asia");
+  EXPECT_EQ(PersonInt("Country"), 1);
+  Key(c, Qt::Key_Down);  // the first of Asia: nothing of the list was chosen before
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(PersonInt("Country"), 15);
+  EXPECT_EQ(c->GetLevelIndex(), -1);
+  EXPECT_EQ(Filter("QCountry"), " off");
+  EXPECT_EQ(HeadLines(c), "");
+
+  // Esc on the continents: the data source and the stored country come back.
+  People->Post();
+  ProcessEvents();  // the Tab
+  c->SetFocus();
+  c->DropDown();
+  EXPECT_EQ(c->GetDataSource(), nullptr);
+  Key(c, Qt::Key_Escape);
+  EXPECT_EQ(c->GetDataSource(), DSPeople);
+  EXPECT_TRUE(c->GetLookupMode());
+  EXPECT_EQ(c->GetLevelIndex(), -1);
+  EXPECT_EQ(c->GetKeyValue().AsString(), "15");
+  EXPECT_EQ(People->GetState(), dsBrowse);
+}
+
+TEST_F(ComboDropTest, AutoDropDownWidthFromTheDisplayFields) {
+  qor::TQorLookField* lang = LookField("TbPeopleLangName");
+  lang->SetOptions(lang->GetOptions() + qor::TQorLookFieldOptions{qor::foAutoDropDownWidth});
+  auto* c = BoundCombo("LangName", 120);
+  ShowForm(c);
+  EXPECT_EQ(c->DropDownChars(), 25);  // id 5 + Name 20
+  c->DropDown();
+  EXPECT_EQ(c->GetDropDownWidth(), 7 * (25 + 3));
+  EXPECT_EQ(c->GetDataList()->GetWidth(), 196);
+  // Without a data field: the list source's columns.
+  auto* own = CountryCombo("Own");
+  EXPECT_EQ(own->DropDownChars(), static_cast<int>(qor::FieldsDisplayWidth(DataSet("QCountry"), "Id;Name")));
+}
+
+TEST_F(ComboDropTest, ALevelWhoseDataSetWasFreedIsRefusedAndTheBindingKept) {
+  auto* c = CountryCombo();
+  auto* mem = new TMemDataSet(nullptr);
+  mem->GetFieldDefs()->Add("Id", ftInteger);
+  mem->GetFieldDefs()->Add("Name", ftString, 10);
+  mem->CreateDataSet();
+  qor::TQorLookupLevelItem* level = c->GetLookupLevels()->Add();
+  level->SetDataSet(mem);
+  level->SetKeyField("Id");
+  level->SetResultFields("Name");
+  ShowForm(c);
+  delete mem;
+  ExpectError<EDatabaseError>([&] { c->DropDown(); }, "Lookup information for field 'Combo' is incomplete");
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), -1);
+  EXPECT_EQ(c->GetListSource(), DM->ComponentAs<TDataSource>("DSQCountry"));
+  EXPECT_EQ(c->GetKeyField(), "Id");
+  EXPECT_EQ(c->GetListField(), "Id;Name");
+  EXPECT_TRUE(c->GetListActive());
+  // Without the level the combo works again.
+  c->GetLookupLevels()->Clear();
+  c->DropDown();
+  EXPECT_TRUE(c->GetListVisible());
+}
+
+TEST_F(ComboDropTest, AListDataSetThatClosesWhileTheListIsDown) {
+  GoToPerson(1);
+  auto* c = BoundCombo("LangName");
+  ShowForm(c);
+  c->DropDown();
+  ASSERT_TRUE(c->GetListVisible());
+  DataSet("QLang")->Close();
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(PersonInt("Lang"), 3);
+  EXPECT_EQ(People->GetState(), dsBrowse);
+  DataSet("QLang")->Open();
+  ProcessEvents();
+  c->SetFocus();
+  c->DropDown();
+  ASSERT_TRUE(c->GetListVisible());
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  EXPECT_EQ(PersonInt("Lang"), 4);
+}
+
+}  // namespace
