@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "framework/core/Component.h"
 #include "library/QorDB.h"
@@ -58,6 +59,29 @@ TEST(QorUnitsTest, FirstUseOfAnyLibraryClassStartsTheUnits) {
     EXPECT_EQ(qor::AutoIncQuery(), query);
     EXPECT_TRUE(qor::ValueReturned);
   }
+}
+
+std::string gUnitTrace;
+
+TEST(QorUnitsTest, AddedUnitsStartAfterTheLibrarysAndEndBeforeThem) {
+  qor::InitializeUnits();
+  // A unit added while the units run starts at once.
+  gUnitTrace.clear();
+  qor::AddUnit([] { gUnitTrace += "start A;"; }, [] { gUnitTrace += "end A;"; });
+  qor::AddUnit([] { gUnitTrace += "start B;"; }, nullptr);
+  qor::AddUnit(nullptr, [] {
+    // The library's own units are still there when an added unit ends.
+    gUnitTrace += qor::AutoIncQuery() ? "end C with AutoIncQuery;" : "end C too late;";
+  });
+  EXPECT_EQ(gUnitTrace, "start A;start B;");
+  // Added units start in the order they were added and end in reverse.
+  gUnitTrace.clear();
+  qor::FinalizeUnits();
+  EXPECT_EQ(gUnitTrace, "end C with AutoIncQuery;end A;");
+  gUnitTrace.clear();
+  qor::InitializeUnits();
+  EXPECT_EQ(gUnitTrace, "start A;start B;");
+  ASSERT_NE(qor::AutoIncQuery(), nullptr);
 }
 
 }  // namespace

@@ -103,6 +103,32 @@ TEST_F(LookupMenuTest, SubmenusCheckTheSearchAndSortColumnsAndChooseThem) {
   EXPECT_EQ(qor::GetDBLookupPopup()->GetPopupComponent(), Combo);
 }
 
+TEST_F(LookupMenuTest, ACombosLookupFieldHoldsTheSearchColumn) {
+  // A combo on the person's language field: its columns are the field's display list, the
+  // field's search column is the one in force, and choosing another goes back into the field.
+  auto* field = static_cast<qor::TQorLookField*>(SrcPeople->GetDataSet()->FieldByName("LangName"));
+  auto* combo = Add<qor::TQorDBLookupCombo>("LangNameCombo", 10, 40, 250, 21);
+  combo->SetDataSource(SrcPeople);
+  combo->SetDataField("LangName");
+  combo->SetPopupMenu(qor::GetDBLookupPopup());
+  ShowForm();
+  ASSERT_EQ(combo->GetListFields().size(), 2u);
+  ASSERT_EQ(field->GetListFieldIndex(), 1);
+  SrcPeople->GetDataSet()->First();
+  EXPECT_EQ(PopupAndChoose(combo, "Search by/id").Entries.substr(0, 88),
+            "Search by{id|Name(on)}|Order by{id(on)|Name}|Search and order by{id|Name}|-|First record");
+  EXPECT_EQ(field->GetListFieldIndex(), 0);
+  EXPECT_EQ(combo->ActualListFieldIndex(), 0);
+  PopupAndChoose(combo, "Order by/Name");
+  EXPECT_EQ(qor::GetDataSetOrder(Langs), "Name");
+  EXPECT_EQ(PopupAndChoose(combo, "Search and order by/Name").Entries.substr(0, 88),
+            "Search by{id(on)|Name}|Order by{id|Name(on)}|Search and order by{id|Name}|-|First record");
+  EXPECT_EQ(field->GetListFieldIndex(), 1);
+  EXPECT_EQ(PopupAndChoose(combo, "").Entries.substr(0, 92),
+            "Search by{id|Name(on)}|Order by{id|Name(on)}|Search and order by{id|Name(on)}|-|First record");
+  combo->SetPopupMenu(nullptr);
+}
+
 TEST_F(LookupMenuTest, SubmenusStayDisabledWhereTheyDoNotApply) {
   auto* edit = Add<TDBEdit>("EditName", 10, 40, 200, 21);
   edit->SetDataSource(SrcPeople);

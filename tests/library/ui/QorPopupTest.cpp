@@ -314,6 +314,26 @@ TEST_F(PopupMenuTest, ShortcutsRunFromTheFocusedControlAfterTheRootsStep) {
   panel->SetPopupMenu(nullptr);
 }
 
+TEST_F(PopupMenuTest, AFailingPostIsShownAndTheRecordStaysInInsertState) {
+  Edit->SetPopupMenu(qor::GetDBFieldControlsPopup());
+  ShowForm();
+  Edit->SetFocus();
+  People->First();
+  const int takenId = People->FieldByName("id")->GetAsInteger();
+  const int count = People->GetRecordCount();
+  People->Insert();
+  People->FieldByName("id")->SetAsInteger(takenId);
+  People->FieldByName("Name")->SetAsString("Duplicate");
+  TypeKey(Edit, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(Messages.Log.size(), 1u);
+  EXPECT_EQ(Messages.Log[0].rfind("dialog: Cannot post to table 'People.db'", 0), 0u) << Messages.Log[0];
+  EXPECT_EQ(People->GetState(), dsInsert);
+  EXPECT_EQ(People->FieldByName("Name")->GetAsString(), "Duplicate");
+  People->Cancel();
+  EXPECT_EQ(People->GetRecordCount(), count);
+  Edit->SetPopupMenu(nullptr);
+}
+
 TEST_F(PopupMenuTest, DeleteAsksThroughTheMessageServiceAndOnActionMayVeto) {
   TLockRecorder recorder;
   SetMessageService(&recorder);
