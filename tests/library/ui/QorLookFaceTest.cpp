@@ -291,3 +291,21 @@ TEST_F(ComboFaceTest, ScreenshotOfClosedCombos) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ComboFaceTest, TheFacesFirstPixelColumnFollowsTheFocus) {
+  GoToPerson(1);
+  auto* c = BoundCombo("LangName");
+  ShowForm(c);
+  QImage focused = Grab(c);
+  Edit->SetFocus();
+  ProcessEvents();
+  QImage left = Grab(c);
+  // Inside the 2-pixel border: the face's first column and the first text column.
+  EXPECT_EQ(left.pixelColor(2, 10), left.pixelColor(4, 10));
+  EXPECT_EQ(left.pixelColor(2, 10), QColor(Qt::white));
+  EXPECT_NE(focused.pixelColor(4, 10), QColor(Qt::white));
+}
+
+}  // namespace
