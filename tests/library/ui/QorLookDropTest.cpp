@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <tuple>
+
 #include "framework/core/Exceptions.h"
 #include "framework/data/MemDataSet.h"
 #include "library/QorDBFun.h"
@@ -242,6 +244,90 @@ TEST_F(ComboDropTest, TwoLevelCountriesChooseTheContinentFirst) {
   EXPECT_EQ(c->GetLevelIndex(), -1);
   EXPECT_EQ(c->GetKeyValue().AsString(), "15");
   EXPECT_EQ(People->GetState(), dsBrowse);
+}
+
+TEST_F(ComboDropTest, LevelsOfAComboWithoutDataFieldGiveItsOwnListBack) {
+  // The combo's own columns name a field (Continent) that the level's dataset lacks: the
+  // level walk must never resolve one binding's names against the other's dataset.
+  auto* c = CountryCombo();
+  c->SetListField("Id;Name;Continent");
+  c->SetLookupFilterField("Continent");
+  c->SetKeyValue(Variant(3));
+  qor::TQorLookupLevelItem* level = c->GetLookupLevels()->Add();
+  level->SetDataSet(DataSet("QCont"));
+  level->SetKeyField("Id");
+  level->SetResultFields("Id;Name");
+  TDataSource* own = c->GetListSource();
+  ShowForm(c);
+  c->DropDown();
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetListField(), "Id;Name");
+  EXPECT_EQ(c->GetListLink()->GetDataSet(), DataSet("QCont"));
+  Key(c, Qt::Key_Escape);  // back to the combo's own binding and key
+  EXPECT_EQ(c->GetListSource(), own);
+  EXPECT_EQ(c->GetListField(), "Id;Name;Continent");
+  EXPECT_EQ(c->GetKeyField(), "Id");
+  EXPECT_EQ(c->GetKeyValue().AsString(), "3");
+  EXPECT_EQ(c->GetListFields().size(), 3u);
+  DataSet("QCont")->First();  // the level opens on its dataset's current record
+  c->DropDown();
+  EXPECT_EQ(c->GetDataList()->GetKeyValue().AsString(), "1");
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetListSource(), own);
+  EXPECT_EQ(Filter("QCountry"), "Continent=2 on");
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetKeyValue().AsString(), "14");
+  EXPECT_EQ(Filter("QCountry"), " off");
+  EXPECT_EQ(c->GetLevelIndex(), -1);
+}
+
+TEST_F(ComboDropTest, APersonChosenByContinentThenCountry) {
+  // Two levels before the combo's own list: each level's columns are resolved on its own
+  // dataset only (the countries' Continent is no field of the continents).
+  auto* c = new TTracedCombo(Form, Trace);
+  c->SetName("Person");
+  c->SetBounds(10, 10, 260, 21);
+  c->SetParent(Form);
+  c->SetKeyField("id");
+  c->SetListField("id;Name");
+  c->SetListSource(DSPeople);
+  c->SetLookupFilterField("Country");
+  for (auto [ds, filter, result] : {std::tuple{"QCont", "", "Id;Name"}, std::tuple{"QCountry", "Continent", "Id;Name;Continent"}}) {
+    qor::TQorLookupLevelItem* level = c->GetLookupLevels()->Add();
+    level->SetDataSet(DataSet(ds));
+    level->SetFilterField(filter);
+    level->SetKeyField("Id");
+    level->SetResultFields(result);
+  }
+  DataSet("QCont")->First();
+  DataSet("QCountry")->First();
+  ShowForm(c);
+  c->DropDown();
+  Key(c, Qt::Key_Down);    // Asia
+  Key(c, Qt::Key_Return);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), 1);
+  EXPECT_EQ(c->GetListField(), "Id;Name;Continent");
+  EXPECT_EQ(Filter("QCountry"), "Continent=2 on");
+  Key(c, Qt::Key_Down);    // the first of Asia: China
+  Key(c, Qt::Key_Return);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), 2);
+  EXPECT_EQ(Filter("QCountry"), " off");
+  EXPECT_EQ(People->GetFilter(), "Country=14");
+  EXPECT_EQ(Keys(People, "id"), "14");  // Li Wei
+  EXPECT_EQ(HeadLines(c), "2:Asia|14:China:2");
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetKeyValue().AsString(), "14");
+  EXPECT_EQ(People->GetFilter(), "");
+  EXPECT_FALSE(People->GetFiltered());
+  EXPECT_EQ(c->GetListField(), "id;Name");
 }
 
 TEST_F(ComboDropTest, AutoDropDownWidthFromTheDisplayFields) {
