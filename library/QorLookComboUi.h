@@ -121,6 +121,9 @@ class TQorCustomDBLookupCombo : public fw::TDBLookupComboBox {
   void MouseDown(fw::TMouseButton button, fw::TShiftState shift, int x, int y) override;
   void CMCancelMode(fw::TControl* sender) override;
   void WMKillFocus() override;
+  /// The face as assistive technology reads it: the search text while the open list is
+  /// searched, else the list fields of the key's record, else the key itself.
+  std::string GetAccessibleValue() const override;
 
  protected:
   friend class TQorListSourceLink;

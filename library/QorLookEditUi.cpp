@@ -12,6 +12,7 @@
 #include "framework/ui/Graphics.h"
 #include "library/QorConst.h"
 #include "library/QorDB.h"
+#include "library/QorLookMenuUi.h"
 #include "library/QorPasUi.h"
 
 namespace qor {
@@ -119,7 +120,9 @@ void TQorLookupEdit::DoExit() {
   }
   if (!FCombo) return;
   FEditing = false;
-  fw::TScopeExit done([this] {
+  // Storing may free the combo, and the window with it.
+  fw::TScopeExit done([this, self = AliveToken()] {
+    if (self.expired()) return;
     FAcceptOnExit = true;
     SetVisible(false);
   });
@@ -141,7 +144,7 @@ void TQorLookupEdit::DoExit() {
     fw::TField* keyField = combo->GetListKeyField();
     fw::TField* editField =
         column >= 0 && column < static_cast<int>(fields.size()) ? fields[static_cast<std::size_t>(column)] : nullptr;
-    if (!keyField || !editField) fw::DatabaseError(SIncorrectInformation);
+    if (!keyField || !editField) fw::DatabaseError(SIncorrectInformation);  // the list is gone
     if (combo->ActualOptions().Contains(foValueNotInLookup) &&
         fw::SameText(editField->GetFieldName(), keyField->GetFieldName())) {
       combo->ChooseKeyValue(KeyFromText(keyField, text));
@@ -320,8 +323,7 @@ void TQorDBLookupCombo::ShowEditWindow(fw::TKeyChar key) {
 
 void TQorDBLookupCombo::Loaded() {
   TQorCustomDBLookupCombo::Loaded();
-  if (HasState(fw::csDesigning) || GetPopupMenu()) return;
-  // HOOK: attach the shared lookup popup menu here (GetDBLookupPopup, library/QorLookMenuUi.h).
+  if (!HasState(fw::csDesigning) && !GetPopupMenu()) SetPopupMenu(GetDBLookupPopup());
 }
 
 void TQorDBLookupCombo::KeyDown(std::uint16_t& key, fw::TShiftState shift) {

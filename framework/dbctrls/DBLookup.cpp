@@ -382,6 +382,11 @@ void TDBLookupControl::Notification(TComponent* component, TOperation operation)
   if (component == FListLink->GetDataSource() && component != FLookupSource.get()) FListLink->SetDataSource(nullptr);
 }
 
+std::string TDBLookupControl::GetAccessibleName() const {
+  if (FDataField) return FDataField->GetDisplayLabel();
+  return FListField ? FListField->GetDisplayLabel() : std::string();
+}
+
 void TDBLookupControl::WMSetFocus() {
   FHasFocus = true;
   TCustomControl::WMSetFocus();
@@ -767,6 +772,33 @@ void TDBLookupListBox::Paint() {
   if (records != 0) FListLink->SetActiveRecord(current);
 }
 
+int TDBLookupListBox::GetAccessibleItemCount() const {
+  return FListActive ? std::min(FRecordCount, FListLink->GetRecordCount()) : 0;
+}
+
+// The rows are read from the list link's buffer as Paint reads them; the link's active
+// record goes back to where it was.
+std::string TDBLookupListBox::GetAccessibleItemText(int index) const {
+  if (index < 0 || index >= GetAccessibleItemCount()) return {};
+  int current = FListLink->GetActiveRecord();
+  TScopeExit back([&] { FListLink->SetActiveRecord(current); });
+  FListLink->SetActiveRecord(index);
+  std::string text;
+  for (TField* f : FListFields) {
+    if (!text.empty()) text += ", ";
+    text += f->GetDisplayText();
+  }
+  return text;
+}
+
+bool TDBLookupListBox::GetAccessibleItemSelected(int index) const {
+  if (FKeyValue.IsNull() || !FKeyField || index < 0 || index >= GetAccessibleItemCount()) return false;
+  int current = FListLink->GetActiveRecord();
+  TScopeExit back([&] { FListLink->SetActiveRecord(current); });
+  FListLink->SetActiveRecord(index);
+  return FKeyField->GetAsVariant() == FKeyValue;
+}
+
 void TDBLookupListBox::PaintWindow(TCanvas* canvas) {
   TDBLookupControl::PaintWindow(canvas);
   if (!ScrollBarVisible()) return;
@@ -799,6 +831,11 @@ TPopupDataList::TPopupDataList(TComponent* owner) : TDBLookupListBox(owner) {
   FPopup = true;
   FTabStop = false;
   FVisible = false;
+}
+
+std::string TPopupDataList::GetAccessibleName() const {
+  if (auto* owner = dynamic_cast<const TControl*>(GetOwner())) return owner->GetAccessibleName();
+  return TDBLookupListBox::GetAccessibleName();
 }
 
 void TPopupDataList::CreateParams(TCreateParams& params) {

@@ -148,6 +148,8 @@ class TDBLookupControl : public TCustomControl {
   void SetSearchText(const std::string& text) { FSearchText = text; }
 
   unsigned GetDlgCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+  /// The display label of the data field; without one, that of the list field.
+  std::string GetAccessibleName() const override;
   void Notification(TComponent* component, TOperation operation) override;
   void WMSetFocus() override;
   void WMKillFocus() override;
@@ -270,6 +272,13 @@ class TDBLookupListBox : public TDBLookupControl {
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void Loaded() override;
 
+  /// A list whose items are its visible rows: each the texts of its columns, the row of
+  /// KeyValue chosen.
+  TAccessibleRole GetAccessibleRole() const override { return TAccessibleRole::List; }
+  int GetAccessibleItemCount() const override;
+  std::string GetAccessibleItemText(int index) const override;
+  bool GetAccessibleItemSelected(int index) const override;
+
   /// Height of a row: the text height of "0" in the control's font.
   int GetTextHeight() const;
   /// Whether the scroll bar is shown (more records than rows).
@@ -326,6 +335,8 @@ class TPopupDataList : public TDBLookupListBox {
   FW_CLASS(TPopupDataList)
  public:
   explicit TPopupDataList(TComponent* owner);
+  /// The name of the lookup control that owns the list.
+  std::string GetAccessibleName() const override;
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -374,6 +385,9 @@ class TDBLookupComboBox : public TDBLookupControl {
   int GetButtonWidth() const { return FButtonWidth; }
 
   unsigned GetDlgCode() const override;
+  /// A combo box whose value is its face text.
+  TAccessibleRole GetAccessibleRole() const override { return TAccessibleRole::ComboBox; }
+  std::string GetAccessibleValue() const override { return GetText(); }
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
   void KeyPress(TKeyChar& key) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

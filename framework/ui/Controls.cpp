@@ -345,7 +345,8 @@ void TControl::SetAlign(TAlign v) {
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {
   if (menu == FPopupMenu) return;
-  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  // The menu that was last shown for this control watches it through the same link.
+  if (FPopupMenu && FPopupMenu->GetPopupComponent() != this) FPopupMenu->RemoveFreeNotification(this);
   FPopupMenu = menu;
   if (menu) menu->FreeNotification(this);
 }

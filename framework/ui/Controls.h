@@ -180,6 +180,18 @@ class TControl : public TComponent {
   TNotifyEvent GetOnResize() const { return FOnResize; }
   void SetOnResize(TNotifyEvent e) { FOnResize = e; }
 
+  // ---- assistive technology (the window layer reports these for the native window)
+  /// What the control is; Client unless a control says otherwise.
+  virtual TAccessibleRole GetAccessibleRole() const { return TAccessibleRole::Client; }
+  /// What it is called (a bound field's label, say); empty by default.
+  virtual std::string GetAccessibleName() const { return {}; }
+  /// What it holds (a combo's face text); empty by default.
+  virtual std::string GetAccessibleValue() const { return {}; }
+  /// The items it shows now (a list's visible rows), their texts and which are chosen.
+  virtual int GetAccessibleItemCount() const { return 0; }
+  virtual std::string GetAccessibleItemText(int index) const { return {}; }
+  virtual bool GetAccessibleItemSelected(int index) const { return false; }
+
   /// Fires OnClick.
   virtual void Click();
   /// An accelerator key (Alt with a letter or digit, `key` its virtual key) offered to

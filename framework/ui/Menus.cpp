@@ -6,6 +6,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Text.h"
 #include "framework/core/TypInfo.h"
+#include "framework/ui/Controls.h"
 #include "framework/ui/WidgetSet.h"
 
 namespace fw {
@@ -295,7 +296,11 @@ TPopupMenu::~TPopupMenu() { SetPopupComponent(nullptr); }
 
 void TPopupMenu::SetPopupComponent(TComponent* c) {
   if (c == FPopupComponent) return;
-  if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
+  // A control and its menu share one link of free notification: the link stays while the
+  // control still has this menu.
+  auto* control = dynamic_cast<TControl*>(FPopupComponent);
+  if (FPopupComponent && !(control && control->GetPopupMenu() == this))
+    FPopupComponent->RemoveFreeNotification(this);
   FPopupComponent = c;
   if (c) c->FreeNotification(this);
 }

@@ -46,6 +46,10 @@ using TShiftState = TSet<TShiftStateFlag>;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 FW_ENUM_INFO(TMouseButton, "mbLeft", "mbRight", "mbMiddle")
 
+/// What a control is to assistive technology (screen readers): the role that the window
+/// layer reports for its native window, and for the items a list shows.
+enum class TAccessibleRole { Client, Pane, StaticText, EditableText, PushButton, ComboBox, List, ListItem };
+
 // Virtual-key codes. Letters and digits are their upper-case character codes ('A' = 65,
 // '0' = 48).
 inline constexpr std::uint16_t VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03,

@@ -1,10 +1,13 @@
 // The widget set on Qt 6: one bridge widget per window control turns Qt's events into the
 // controls' key, mouse, paint and close calls (inside RunGuarded, so that no exception
 // unwinds through Qt); QPainter draws for the canvas, QImage holds bitmaps, QMenu shows
-// pop-up menus, QMessageBox and QFileDialog the message service's boxes.
+// pop-up menus, QMessageBox and QFileDialog the message service's boxes. Assistive
+// technology reads each bridge widget through an accessible interface that asks its control.
 #include "framework/ui/qt/QtWidgetSet.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -25,7 +28,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -337,6 +342,8 @@ class TBridgeWidget : public QWidget {
     if (FControl) HandleNativeDestroyed(FControl);
   }
   void Detach() { FControl = nullptr; }
+  /// The control of the widget; null once it gave the widget up.
+  TWinControl* Control() const { return FControl; }
   bool InEvent() const { return FDepth > 0; }
   bool SettingBounds = false;
 
@@ -433,6 +440,127 @@ class TBridgeWidget : public QWidget {
 };
 
 TBridgeWidget* Widget(THandle h) { return reinterpret_cast<TBridgeWidget*>(h); }
+
+// ------------------------------------------------------------------ accessibility
+
+QAccessible::Role QtRole(TAccessibleRole role) {
+  switch (role) {
+    case TAccessibleRole::Pane: return QAccessible::Pane;
+    case TAccessibleRole::StaticText: return QAccessible::StaticText;
+    case TAccessibleRole::EditableText: return QAccessible::EditableText;
+    case TAccessibleRole::PushButton: return QAccessible::PushButton;
+    case TAccessibleRole::ComboBox: return QAccessible::ComboBox;
+    case TAccessibleRole::List: return QAccessible::List;
+    case TAccessibleRole::ListItem: return QAccessible::ListItem;
+    case TAccessibleRole::Client: break;
+  }
+  return QAccessible::Client;
+}
+
+/// Asks the control; an error of the control is no answer (nothing unwinds through Qt).
+template <typename T, typename F>
+T AskControl(TWinControl* control, T fallback, F&& ask) {
+  if (!control) return fallback;
+  try {
+    return ask(control);
+  } catch (...) {
+    return fallback;
+  }
+}
+
+class TBridgeAccessible;
+
+/// One item that a control shows (a row of a list), read from the control each time.
+class TItemAccessible : public QAccessibleInterface {
+ public:
+  TItemAccessible(TBridgeAccessible* owner, int index) : FOwner(owner), FIndex(index) {}
+  bool isValid() const override;
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override;
+  QAccessibleInterface* parent() const override;
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override;
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return {}; }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override;
+
+ private:
+  TBridgeAccessible* FOwner;
+  int FIndex;
+};
+
+/// A bridge widget as assistive technology sees it: the role, name and value its control
+/// reports, its child widgets, and after them the items the control shows.
+class TBridgeAccessible : public QAccessibleWidget {
+ public:
+  explicit TBridgeAccessible(TBridgeWidget* widget) : QAccessibleWidget(widget) {}
+  ~TBridgeAccessible() override {
+    for (const auto& [index, id] : FItems) QAccessible::deleteAccessibleInterface(id);
+  }
+  TWinControl* Control() const { return static_cast<TBridgeWidget*>(widget())->Control(); }
+  int ItemCount() const {
+    return AskControl(Control(), 0, [](TWinControl* c) { return std::max(0, c->GetAccessibleItemCount()); });
+  }
+
+  QAccessible::Role role() const override {
+    return QtRole(AskControl(Control(), TAccessibleRole::Client, [](TWinControl* c) { return c->GetAccessibleRole(); }));
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name)
+      return Q(AskControl(Control(), std::string(), [](TWinControl* c) { return c->GetAccessibleName(); }));
+    if (t == QAccessible::Value)
+      return Q(AskControl(Control(), std::string(), [](TWinControl* c) { return c->GetAccessibleValue(); }));
+    return QAccessibleWidget::text(t);
+  }
+  int childCount() const override { return QAccessibleWidget::childCount() + ItemCount(); }
+  QAccessibleInterface* child(int index) const override {
+    int widgets = QAccessibleWidget::childCount();
+    if (index < widgets) return QAccessibleWidget::child(index);
+    int item = index - widgets;
+    if (item >= ItemCount()) return nullptr;
+    auto at = FItems.find(item);
+    if (at != FItems.end()) return QAccessible::accessibleInterface(at->second);
+    auto* iface = new TItemAccessible(const_cast<TBridgeAccessible*>(this), item);
+    FItems[item] = QAccessible::registerAccessibleInterface(iface);
+    return iface;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (const auto& [index, id] : FItems)
+      if (QAccessible::accessibleInterface(id) == child) return QAccessibleWidget::childCount() + index;
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
+ private:
+  /// The item interfaces handed out, by item index (Qt's cache owns them by their id).
+  mutable std::map<int, QAccessible::Id> FItems;
+};
+
+bool TItemAccessible::isValid() const { return FOwner->isValid() && FIndex < FOwner->ItemCount(); }
+QWindow* TItemAccessible::window() const { return FOwner->window(); }
+QAccessibleInterface* TItemAccessible::parent() const { return FOwner; }
+
+QString TItemAccessible::text(QAccessible::Text t) const {
+  if (t != QAccessible::Name) return {};
+  int index = FIndex;
+  return Q(AskControl(FOwner->Control(), std::string(), [index](TWinControl* c) { return c->GetAccessibleItemText(index); }));
+}
+
+QAccessible::State TItemAccessible::state() const {
+  QAccessible::State st;
+  st.selectable = true;
+  int index = FIndex;
+  st.selected = AskControl(FOwner->Control(), false, [index](TWinControl* c) { return c->GetAccessibleItemSelected(index); });
+  return st;
+}
+
+QAccessibleInterface* BridgeAccessibleFactory(const QString&, QObject* object) {
+  if (auto* bridge = dynamic_cast<TBridgeWidget*>(object)) return new TBridgeAccessible(bridge);
+  return nullptr;
+}
 
 // ------------------------------------------------------------------ the widget set
 
@@ -727,6 +855,7 @@ void InstallQtWidgetSet() {
   SetWidgetSet(gQtWidgetSet);
   gUiMessages = new TUiMessageService;
   gOldMessages = SetMessageService(gUiMessages);
+  QAccessible::installFactory(&BridgeAccessibleFactory);
   InitializeUi();
 }
 
@@ -745,6 +874,7 @@ void UninstallQtWidgetSet() {
   SetWidgetSet(nullptr);
   delete gQtWidgetSet;
   gQtWidgetSet = nullptr;
+  QAccessible::removeFactory(&BridgeAccessibleFactory);
 }
 
 bool SaveWindowImage(TWinControl* control, double devicePixelRatio, const std::string& fileName) {

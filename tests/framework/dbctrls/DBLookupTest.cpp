@@ -1,7 +1,9 @@
 // The lookup control family: binding to a lookup field and to a list source with its
 // errors, the combo box's drop-down cycle through real keys and clicks (traced), the
 // incremental search, the list box's keys, mouse and scroll bar, a list of 100,000 rows
-// whose list link holds only the visible rows, form files, and a screenshot.
+// whose list link holds only the visible rows, form files, a screenshot, and what
+// assistive technology reads of the combo and its list.
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -795,6 +797,76 @@ TEST_F(DBLookupTest, FormFilesCarryTheBindingAndTheSettings) {
   ReadComponentInto(written, form);
   EXPECT_EQ(WriteComponentText(form), written);
   delete form;
+}
+
+// ---------------------------------------------------------------- accessibility
+
+/// The texts of the items (children) of an accessible list, a "*" after a chosen one.
+std::vector<std::string> AccessibleRows(QAccessibleInterface* list) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->childCount(); ++i) {
+    QAccessibleInterface* row = list->child(i);
+    if (!row) return rows;
+    EXPECT_EQ(row->role(), QAccessible::ListItem);
+    EXPECT_EQ(row->parent(), list);
+    EXPECT_EQ(list->indexOfChild(row), i);
+    rows.push_back(row->text(QAccessible::Name).toStdString() + (row->state().selected ? "*" : ""));
+  }
+  return rows;
+}
+
+TEST_F(DBLookupTest, AssistiveTechnologyReadsTheComboAndItsRows) {
+  LangName->SetDisplayLabel("Language");
+  auto* c = LookupCombo();
+  ShowForm(c);
+  QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(WidgetOf(c));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+  EXPECT_EQ(combo->text(QAccessible::Name).toStdString(), "Language");
+  EXPECT_EQ(combo->text(QAccessible::Value).toStdString(), "Русский");
+  People->Next();
+  EXPECT_EQ(combo->text(QAccessible::Value).toStdString(), "English");
+
+  // The open list: a list named after the field, its visible rows readable, the chosen one
+  // selected.
+  c->SetDropDownRows(3);
+  TypeKey(c, Qt::Key_F4);
+  ASSERT_TRUE(c->GetListVisible());
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(WidgetOf(c->GetDataList()));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Language");
+  EXPECT_EQ(AccessibleRows(list), (std::vector<std::string>{"English*", "Русский", "Deutsch"}));
+  TypeKey(c, Qt::Key_Down);
+  TypeKey(c, Qt::Key_Down);
+  TypeKey(c, Qt::Key_Down);
+  EXPECT_EQ(AccessibleRows(list), (std::vector<std::string>{"Русский", "Deutsch", "Français*"}));
+  TypeKey(c, Qt::Key_Escape);
+
+  // A list box on the list source: its columns in each row, named after the list field.
+  auto* box = new TDBLookupListBox(Form);
+  box->SetName("Box");
+  box->SetBounds(10, 60, 200, 60);
+  box->SetParent(Form);
+  box->SetListSource(DSLang);
+  box->SetKeyField("Id");
+  box->SetListField("Name;Font");
+  box->SetKeyValue(Variant(2));
+  Langs->FieldByName("Name")->SetDisplayLabel("Language name");
+  QAccessibleInterface* boxIface = QAccessible::queryAccessibleInterface(WidgetOf(box));
+  ASSERT_NE(boxIface, nullptr);
+  EXPECT_EQ(boxIface->role(), QAccessible::List);
+  EXPECT_EQ(boxIface->text(QAccessible::Name).toStdString(), "Language name");
+  std::vector<std::string> rows = AccessibleRows(boxIface);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1], "Русский, Times New Roman*");
+  // A closed list has no rows; a control that says nothing is a plain client area.
+  Langs->Close();
+  EXPECT_EQ(boxIface->childCount(), 0);
+  QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(WidgetOf(Edit));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->role(), QAccessible::Client);
+  EXPECT_EQ(edit->childCount(), 0);
 }
 
 // ---------------------------------------------------------------- painting

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <memory>
+
 #include "framework/controls/ControlsRegister.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/stream/FormReader.h"
@@ -255,6 +257,29 @@ TEST_F(MenusTest, RightClickAndTheContextMenuKeyShowThePopupMenu) {
   Menu1->SetPopupComponent(Edit1);
   delete Edit1;
   EXPECT_EQ(Menu1->GetPopupComponent(), nullptr);
+}
+
+// A control and the menu shown for it watch each other through one link of free
+// notification; dropping one of the two references must leave the other one watched.
+TEST(MenuLinksTest, AControlAndItsMenuKeepWatchingEachOtherThroughEitherReference) {
+  // The control changes its menu after the menu was shown for it; then it goes.
+  auto menu = std::make_unique<TPopupMenu>(nullptr);
+  auto* edit = new TEdit(nullptr);
+  edit->SetPopupMenu(menu.get());
+  menu->SetPopupComponent(edit);
+  edit->SetPopupMenu(nullptr);
+  delete edit;
+  EXPECT_EQ(menu->GetPopupComponent(), nullptr);
+  // The menu is shown for another control; then the menu goes.
+  auto first = std::make_unique<TEdit>(nullptr);
+  auto second = std::make_unique<TEdit>(nullptr);
+  first->SetPopupMenu(menu.get());
+  second->SetPopupMenu(menu.get());
+  menu->SetPopupComponent(first.get());
+  menu->SetPopupComponent(second.get());
+  menu.reset();
+  EXPECT_EQ(first->GetPopupMenu(), nullptr);
+  EXPECT_EQ(second->GetPopupMenu(), nullptr);
 }
 
 TEST_F(MenusTest, MenusInFormFiles) {

@@ -28,11 +28,15 @@
 #include "framework/data/Field.h"
 #include "framework/core/TypInfo.h"
 #include "framework/engine/Session.h"
+#include "framework/stream/FormReader.h"
+#include "framework/stream/FormWriter.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/Menus.h"
 #include "framework/ui/qt/QtWidgetSet.h"
 #include "library/QorDB.h"
 #include "library/QorLook.h"
 #include "library/QorLookEditUi.h"
+#include "library/QorLookMenuUi.h"
 #include "library/QorLookUi.h"
 #include "tests/support/UiTestSupport.h"
 
@@ -326,6 +330,51 @@ TEST_F(QorLookEditTest, AnEmptyTextClearsTheKeyAndEscOnlyCancelsOnce) {
   EXPECT_TRUE(Messages.Log.empty());
 }
 
+TEST_F(QorLookEditTest, AnUnknownCodeLeavesTheRecordWholeAndTheComboUsable) {
+  ShowForm(Lang);
+  const std::string name = Field("Name");
+  TypeCode(Lang, "42");
+  TypeKey(Lang->GetEditWindow(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(Messages.Log, std::vector<std::string>{"message: Incorrect value"});
+  EXPECT_TRUE(Lang->Focused());
+  EXPECT_EQ(People->GetState(), dsEdit);
+  EXPECT_EQ(Field("Lang"), "3");
+  EXPECT_EQ(Field("Name"), name);
+  EXPECT_EQ(LookField(Lang)->GetAsString(), "3 Deutsch");
+  // The next code is taken and posted.
+  TypeCode(Lang, "2");
+  TypeKey(Lang->GetEditWindow(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(Field("Lang"), "2");
+  People->Post();
+  ASSERT_TRUE(People->Locate("id", Variant(1), {}));
+  EXPECT_EQ(Field("Lang"), "2");
+  EXPECT_EQ(Field("Name"), name);
+  EXPECT_EQ(Messages.Log.size(), 1u);
+}
+
+TEST_F(QorLookEditTest, AListDataSetClosedWhileTheWindowIsShownIsIncorrectInformation) {
+  ShowForm(Lang);
+  TDataSet* languages = DM->ComponentAs<TDataSet>("QLang");
+  TypeCode(Lang, "5");
+  languages->Close();
+  TypeKey(Lang->GetEditWindow(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(Messages.Log, std::vector<std::string>{"message: Incorrect information"});
+  EXPECT_TRUE(Lang->Focused());
+  EXPECT_FALSE(Lang->GetEditWindow()->GetVisible());
+  EXPECT_EQ(People->FieldByName("Lang")->GetAsString(), "3");
+  // With the list open again the combo takes codes as before.
+  languages->Open();
+  Messages.Log.clear();
+  TypeCode(Lang, "5");
+  TypeKey(Lang->GetEditWindow(), Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(Field("Lang"), "5");
+  EXPECT_TRUE(Messages.Log.empty());
+}
+
 TEST_F(QorLookEditTest, EachDemoComboTakesACode) {
   ShowForm(nullptr);
   struct Case {
@@ -505,6 +554,36 @@ TEST_F(QorLookEditTest, ChangingTheDataFieldPassesThroughNoField) {
   EXPECT_EQ(c->GetKeyValue().AsString(), "3");
 }
 
+TEST_F(QorLookEditTest, ALoadedComboWithoutAPopupMenuGetsTheSharedLookupMenu) {
+  std::unique_ptr<TForm> source(new TForm(nullptr));
+  source->SetName("MenuForm");
+  auto* menu = new TPopupMenu(source.get());
+  menu->SetName("OwnMenu");
+  for (const char* name : {"Plain", "WithMenu"}) {
+    auto* c = new TQorDBLookupCombo(source.get());
+    c->SetName(name);
+    c->SetParent(source.get());
+  }
+  static_cast<TControl*>(source->FindComponent("WithMenu"))->SetPopupMenu(menu);
+  EXPECT_EQ(static_cast<TControl*>(source->FindComponent("Plain"))->GetPopupMenu(), nullptr)
+      << "a combo made in code keeps what its creator sets";
+  const std::string text = WriteComponentText(source.get());
+
+  std::unique_ptr<TForm> read(new TForm(nullptr));
+  ReadComponentInto(text, read.get());
+  auto* plain = dynamic_cast<TQorDBLookupCombo*>(read->FindComponent("Plain"));
+  auto* withMenu = dynamic_cast<TQorDBLookupCombo*>(read->FindComponent("WithMenu"));
+  ASSERT_TRUE(plain && withMenu) << text;
+  EXPECT_EQ(plain->GetPopupMenu(), qor::GetDBLookupPopup());
+  EXPECT_EQ(withMenu->GetPopupMenu(), read->FindComponent("OwnMenu"));
+
+  // In design mode the combo gets none.
+  std::unique_ptr<TQorDBLookupCombo> designed(new TQorDBLookupCombo(nullptr));
+  designed->SetDesigning(true);
+  designed->Loaded();
+  EXPECT_EQ(designed->GetPopupMenu(), nullptr);
+}
+
 // ---------------------------------------------------------------- keys of the closed combo
 
 TEST_F(QorLookEditTest, EnterOnTheClosedComboMovesOnAfterOnKeyDownSawIt) {
@@ -534,13 +613,14 @@ TEST_F(QorLookEditTest, TypedCharactersOpenTheWindowOrDropTheListDown) {
     bool window;
     bool dropped;
     int searchColumn;  // the list field index afterwards
+    std::string search;  // the open list's search text
   } cases[] = {
-      {"default: the window", Defaults, Qt::Key_D, true, false, 1},
-      {"auto drop-down", {qor::foEditWindow, qor::foAutoDropDown}, Qt::Key_D, false, true, 1},
-      {"auto drop-down by code, a digit", {qor::foAutoDropDown, qor::foAutoCodeName}, Qt::Key_3, false, true, 0},
-      {"auto drop-down by code, a letter", {qor::foAutoDropDown, qor::foAutoCodeName}, Qt::Key_D, false, true, 1},
-      {"no window, no auto drop-down", {qor::foUpDownInClose}, Qt::Key_D, false, true, 1},
-      {"F2 without the window does nothing", {qor::foUpDownInClose}, Qt::Key_F2, false, false, 1},
+      {"default: the window", Defaults, Qt::Key_D, true, false, 1, ""},
+      {"auto drop-down", {qor::foEditWindow, qor::foAutoDropDown}, Qt::Key_D, false, true, 1, "d"},
+      {"auto drop-down by code, a digit", {qor::foAutoDropDown, qor::foAutoCodeName}, Qt::Key_3, false, true, 0, "3"},
+      {"auto drop-down by code, a letter", {qor::foAutoDropDown, qor::foAutoCodeName}, Qt::Key_D, false, true, 1, "d"},
+      {"no window, no auto drop-down", {qor::foUpDownInClose}, Qt::Key_D, false, true, 1, "d"},
+      {"F2 without the window does nothing", {qor::foUpDownInClose}, Qt::Key_F2, false, false, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -553,6 +633,7 @@ TEST_F(QorLookEditTest, TypedCharactersOpenTheWindowOrDropTheListDown) {
     EXPECT_EQ(window, c.window);
     EXPECT_EQ(Lang->GetListVisible(), c.dropped);
     EXPECT_EQ(Lang->ActualListFieldIndex(), c.searchColumn);
+    EXPECT_EQ(Lang->GetDataList()->GetSearchText(), c.search) << "the character starts the list's search";
     if (window) TypeKey(Lang->GetEditWindow(), Qt::Key_Escape);
     if (Lang->GetListVisible()) TypeKey(Lang, Qt::Key_Escape);
     ProcessEvents();
@@ -680,8 +761,20 @@ TEST_F(QorLookEditTest, ScreenshotsOfTheFaceTheListsAndTheEditWindow) {
   auto tree = SaveShots(Form, Prof->GetDataList(), "lookup-combo-tree");
   const TRect treeList = ListRect(Form, Prof->GetDataList());
   EXPECT_EQ(treeList.Top, Prof->GetTop() + Prof->GetHeight()) << "right under the combo";
-  for (double ratio : {1.0, 2.0})
-    EXPECT_GT(DarkIn(ratio == 1 ? tree.first : tree.second, ratio, treeList), 200 * ratio * ratio) << ratio;
+  const QColor head(240, 202, 166);  // HeadColor 10930928
+  // Under a one-pixel frame: the head area (one line of column titles), then the rows,
+  // each of the professions at the top of the tree marked with "+" at the left.
+  const int line = Prof->GetDataList()->GetTextHeight();
+  for (double ratio : {1.0, 2.0}) {
+    const QImage& image = ratio == 1 ? tree.first : tree.second;
+    EXPECT_GT(DarkIn(image, ratio, treeList), 200 * ratio * ratio) << ratio;
+    EXPECT_EQ(ColorAt(image, ratio, treeList.Left + 5, treeList.Top + 1 + line / 2), head) << ratio;
+    EXPECT_NE(ColorAt(image, ratio, treeList.Left + 5, treeList.Top + 1 + line + line / 2), head) << ratio;
+    for (int row = 0; row < 5; ++row)
+      EXPECT_GT(DarkIn(image, ratio, Bounds(treeList.Left + 1, treeList.Top + 1 + line * (row + 1), 9, line)),
+                3 * ratio * ratio)
+          << "the tree mark of row " << row << " at " << ratio;
+  }
   TypeKey(Prof, Qt::Key_Escape);
   ProcessEvents();
 
@@ -695,8 +788,18 @@ TEST_F(QorLookEditTest, ScreenshotsOfTheFaceTheListsAndTheEditWindow) {
   ASSERT_TRUE(Country1->GetListVisible());
   auto levels = SaveShots(Form, Country1->GetDataList(), "lookup-combo-levels");
   const TRect levelList = ListRect(Form, Country1->GetDataList());
-  for (double ratio : {1.0, 2.0})
-    EXPECT_GT(DarkIn(ratio == 1 ? levels.first : levels.second, ratio, levelList), 200 * ratio * ratio) << ratio;
+  for (double ratio : {1.0, 2.0}) {
+    const QImage& image = ratio == 1 ? levels.first : levels.second;
+    EXPECT_GT(DarkIn(image, ratio, levelList), 200 * ratio * ratio) << ratio;
+    // The head line names the continent chosen on the first level, on the head colour.
+    EXPECT_EQ(ColorAt(image, ratio, levelList.Left + 5, levelList.Top + 1 + line / 2), head) << ratio;
+    EXPECT_GT(DarkIn(image, ratio, Bounds(levelList.Left + 1, levelList.Top + 1, levelList.Width() - 2, line)),
+              20 * ratio * ratio)
+        << ratio;
+    // Countries have no children: no marks.
+    EXPECT_EQ(DarkIn(image, ratio, Bounds(levelList.Left + 1, levelList.Top + 1 + line, 9, 5 * line)), 0) << ratio;
+  }
+  EXPECT_EQ(Country1->GetHeadLines()->GetCount(), 1);
   TypeKey(Country1, Qt::Key_Escape);
   ProcessEvents();
 

@@ -3,7 +3,8 @@
 // time-out, Backspace, Esc, navigation keys), the Ctrl release that asks for an immediate
 // choice, and the painting of the head area in its three modes, tree marks, separators,
 // disabled text and the per-row font event, checked on recorded drawing calls and on an
-// image with the pinned font.
+// image with the pinned font; and what assistive technology reads of the combo and its list.
+#include <QAccessible>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -633,6 +634,45 @@ TEST_F(QorLookListTest, TheDroppedDownListLooksRight) {
   };
   EXPECT_TRUE(inked(1));
   EXPECT_FALSE(inked(0));
+  Combo->CloseUp(false);
+}
+
+// ---------------------------------------------------------------- accessibility
+
+TEST_F(QorLookListTest, AssistiveTechnologyReadsTheFaceColumnsAndTheRows) {
+  Combo->SetKeyValue(Variant(4));
+  Form->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(WidgetOf(Form)));
+  QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(WidgetOf(Combo));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+  // A free combo is named after its search column; its value is the face's columns.
+  EXPECT_EQ(combo->text(QAccessible::Name).toStdString(), "Name");
+  EXPECT_EQ(combo->text(QAccessible::Value).toStdString(), "Acre, 120");
+  Combo->SetKeyValue(Variant(99));  // a key the list does not hold is read as it is
+  EXPECT_EQ(combo->text(QAccessible::Value).toStdString(), "99");
+  Combo->SetKeyValue(Variant());
+  EXPECT_EQ(combo->text(QAccessible::Value).toStdString(), "");
+  // Reading the face leaves the list dataset where it was.
+  Combo->SetKeyValue(Variant(1));
+  List->SetRecNo(3);
+  EXPECT_EQ(combo->text(QAccessible::Value).toStdString(), "Delta, 7");
+  EXPECT_EQ(List->GetRecNo(), 3);
+
+  SetHead(true, 1);
+  ShowAndDropDown();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(WidgetOf(DataList()));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Name");
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->childCount(); ++i)
+    rows.push_back(list->child(i)->text(QAccessible::Name).toStdString() + (list->child(i)->state().selected ? "*" : ""));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Delta, 7*", "Abbey, 12", "ablaut, 31", "Acre, 120", "Zulu, 5"}));
+  // While the open list is searched, the face holds the search text.
+  Type("ab");
+  EXPECT_EQ(combo->text(QAccessible::Value).toStdString(), "ab");
+  EXPECT_TRUE(list->child(1)->state().selected);
   Combo->CloseUp(false);
 }
 

@@ -133,6 +133,32 @@ TEST_F(LookupMenuTest, SubmenusStayDisabledWhereTheyDoNotApply) {
   edit->SetPopupMenu(nullptr);
 }
 
+TEST_F(LookupMenuTest, ShortcutsActOnTheComboBoundTable) {
+  ShowForm();
+  TDataSet* people = SrcPeople->GetDataSet();
+  people->First();
+  Combo->SetFocus();
+  struct Case {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    int RecNo;
+    TDataSetState State;
+  } cases[] = {
+      {Qt::Key_End, Qt::ControlModifier, people->GetRecordCount(), dsBrowse},
+      {Qt::Key_PageUp, Qt::ControlModifier, people->GetRecordCount() - 1, dsBrowse},
+      {Qt::Key_Home, Qt::ControlModifier, 1, dsBrowse},
+      {Qt::Key_PageDown, Qt::ControlModifier, 2, dsBrowse},
+      {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 2, dsBrowse},  // "Insert record" disabled
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key);
+    TypeKey(Combo, c.Key, c.Mods);
+    EXPECT_EQ(people->GetRecNo(), c.RecNo);
+    EXPECT_EQ(people->GetState(), c.State);
+  }
+  EXPECT_EQ(qor::GetDBLookupPopup()->GetPopupDataSet(), people);
+}
+
 // ---------------------------------------------------------------- hooks
 
 void RecordPrepare(TField* field, TComponent* owner, TControl* control);
