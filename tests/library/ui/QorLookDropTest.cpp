@@ -196,6 +196,26 @@ TEST_F(ComboDropTest, CtrlEnterChoosesANodeAndEscRestoresTheStart) {
   EXPECT_EQ(PersonInt("Prof"), 2);
   EXPECT_FALSE(c->GetImmediateSelect());
   EXPECT_EQ(Filter("QProf"), " off");
+  // So does a Ctrl+click; a plain click on a node shows its children.
+  for (bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl);
+    c->DropDown();
+    qor::TQorPopupDataList* list = c->GetQorDataList();
+    ASSERT_TRUE(c->GetListVisible());
+    const int rowHeight = list->FontLineHeight();
+    // Row 2 (Education), below the border and the head area of one line.
+    QPoint row2(30, 1 + list->HeadAreaHeight() + 2 * rowHeight + rowHeight / 2);
+    ClickAt(list, Qt::LeftButton, row2, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    ProcessEvents();
+    if (ctrl) {
+      EXPECT_FALSE(c->GetListVisible());
+      EXPECT_EQ(PersonInt("Prof"), 3);
+    } else {
+      EXPECT_TRUE(c->GetListVisible());
+      EXPECT_EQ(Filter("QProf"), "(IdUp=3) and (IdUp<>null) on");
+      Key(c, Qt::Key_Escape);
+    }
+  }
 }
 
 TEST_F(ComboDropTest, TwoLevelCountriesChooseTheContinentFirst) {
