@@ -396,9 +396,11 @@ TEST_F(ComboDropTest, AListDataSetThatClosesWhileTheListIsDown) {
   c->DropDown();
   ASSERT_TRUE(c->GetListVisible());
   DataSet("QLang")->Close();
+  EXPECT_TRUE(c->GetListVisible());  // closed once the dataset has told all its links
+  ProcessEvents();
+  EXPECT_FALSE(c->GetListVisible());
   Key(c, Qt::Key_Down);
   Key(c, Qt::Key_Return);
-  EXPECT_FALSE(c->GetListVisible());
   EXPECT_EQ(PersonInt("Lang"), 3);
   EXPECT_EQ(People->GetState(), dsBrowse);
   DataSet("QLang")->Open();
@@ -409,6 +411,22 @@ TEST_F(ComboDropTest, AListDataSetThatClosesWhileTheListIsDown) {
   Key(c, Qt::Key_Down);
   Key(c, Qt::Key_Return);
   EXPECT_EQ(PersonInt("Lang"), 4);
+  People->Cancel();
+  delete c;
+
+  // On a level: the combo's own binding comes back.
+  c = BoundCombo("CountryName1");
+  c->SetFocus();
+  c->DropDown();
+  ASSERT_EQ(c->GetLevelIndex(), 0);
+  DataSet("QCont")->Close();
+  ProcessEvents();
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), -1);
+  EXPECT_EQ(c->GetDataSource(), DSPeople);
+  EXPECT_EQ(c->GetKeyValue().AsString(), "1");
+  EXPECT_EQ(PersonInt("Country"), 1);
+  EXPECT_EQ(People->GetState(), dsBrowse);
 }
 
 }  // namespace
