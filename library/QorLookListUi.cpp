@@ -11,6 +11,7 @@
 #include "framework/core/TypInfo.h"
 #include "framework/data/DataSet.h"
 #include "framework/data/Field.h"
+#include "framework/ui/Controls.h"
 #include "library/QorLook.h"
 #include "library/QorLookComboUi.h"
 
@@ -52,6 +53,12 @@ void TQorListSourceLink::ActiveChanged() {
     throw;
   }
   refresh();
+  // The list dataset closed under the shown list: the list is closed without choosing,
+  // once the dataset has finished telling its links (a close-up rebinds links and
+  // filters, which must not happen in the middle of that).
+  fw::TDataSet* ds = GetDataSet();
+  if (combo->GetListVisible() && ds && !ds->GetActive() && combo->HandleAllocated())
+    fw::PostMessage(combo, fw::CM_CANCELMODE, 0, 0);
 }
 
 void TQorListSourceLink::LayoutChanged() { ActiveChanged(); }

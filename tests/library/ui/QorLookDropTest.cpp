@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTest>
 
+#include <tuple>
+
 #include "framework/core/Exceptions.h"
 #include "framework/data/MemDataSet.h"
 #include "library/QorDBFun.h"
@@ -194,6 +196,26 @@ TEST_F(ComboDropTest, CtrlEnterChoosesANodeAndEscRestoresTheStart) {
   EXPECT_EQ(PersonInt("Prof"), 2);
   EXPECT_FALSE(c->GetImmediateSelect());
   EXPECT_EQ(Filter("QProf"), " off");
+  // So does a Ctrl+click; a plain click on a node shows its children.
+  for (bool ctrl : {false, true}) {
+    SCOPED_TRACE(ctrl);
+    c->DropDown();
+    qor::TQorPopupDataList* list = c->GetQorDataList();
+    ASSERT_TRUE(c->GetListVisible());
+    const int rowHeight = list->FontLineHeight();
+    // Row 2 (Education), below the border and the head area of one line.
+    QPoint row2(30, 1 + list->HeadAreaHeight() + 2 * rowHeight + rowHeight / 2);
+    ClickAt(list, Qt::LeftButton, row2, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    ProcessEvents();
+    if (ctrl) {
+      EXPECT_FALSE(c->GetListVisible());
+      EXPECT_EQ(PersonInt("Prof"), 3);
+    } else {
+      EXPECT_TRUE(c->GetListVisible());
+      EXPECT_EQ(Filter("QProf"), "(IdUp=3) and (IdUp<>null) on");
+      Key(c, Qt::Key_Escape);
+    }
+  }
 }
 
 TEST_F(ComboDropTest, TwoLevelCountriesChooseTheContinentFirst) {
@@ -244,6 +266,90 @@ TEST_F(ComboDropTest, TwoLevelCountriesChooseTheContinentFirst) {
   EXPECT_EQ(People->GetState(), dsBrowse);
 }
 
+TEST_F(ComboDropTest, LevelsOfAComboWithoutDataFieldGiveItsOwnListBack) {
+  // The combo's own columns name a field (Continent) that the level's dataset lacks: the
+  // level walk must never resolve one binding's names against the other's dataset.
+  auto* c = CountryCombo();
+  c->SetListField("Id;Name;Continent");
+  c->SetLookupFilterField("Continent");
+  c->SetKeyValue(Variant(3));
+  qor::TQorLookupLevelItem* level = c->GetLookupLevels()->Add();
+  level->SetDataSet(DataSet("QCont"));
+  level->SetKeyField("Id");
+  level->SetResultFields("Id;Name");
+  TDataSource* own = c->GetListSource();
+  ShowForm(c);
+  c->DropDown();
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetListField(), "Id;Name");
+  EXPECT_EQ(c->GetListLink()->GetDataSet(), DataSet("QCont"));
+  Key(c, Qt::Key_Escape);  // back to the combo's own binding and key
+  EXPECT_EQ(c->GetListSource(), own);
+  EXPECT_EQ(c->GetListField(), "Id;Name;Continent");
+  EXPECT_EQ(c->GetKeyField(), "Id");
+  EXPECT_EQ(c->GetKeyValue().AsString(), "3");
+  EXPECT_EQ(c->GetListFields().size(), 3u);
+  DataSet("QCont")->First();  // the level opens on its dataset's current record
+  c->DropDown();
+  EXPECT_EQ(c->GetDataList()->GetKeyValue().AsString(), "1");
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetListSource(), own);
+  EXPECT_EQ(Filter("QCountry"), "Continent=2 on");
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetKeyValue().AsString(), "14");
+  EXPECT_EQ(Filter("QCountry"), " off");
+  EXPECT_EQ(c->GetLevelIndex(), -1);
+}
+
+TEST_F(ComboDropTest, APersonChosenByContinentThenCountry) {
+  // Two levels before the combo's own list: each level's columns are resolved on its own
+  // dataset only (the countries' Continent is no field of the continents).
+  auto* c = new TTracedCombo(Form, Trace);
+  c->SetName("Person");
+  c->SetBounds(10, 10, 260, 21);
+  c->SetParent(Form);
+  c->SetKeyField("id");
+  c->SetListField("id;Name");
+  c->SetListSource(DSPeople);
+  c->SetLookupFilterField("Country");
+  for (auto [ds, filter, result] : {std::tuple{"QCont", "", "Id;Name"}, std::tuple{"QCountry", "Continent", "Id;Name;Continent"}}) {
+    qor::TQorLookupLevelItem* level = c->GetLookupLevels()->Add();
+    level->SetDataSet(DataSet(ds));
+    level->SetFilterField(filter);
+    level->SetKeyField("Id");
+    level->SetResultFields(result);
+  }
+  DataSet("QCont")->First();
+  DataSet("QCountry")->First();
+  ShowForm(c);
+  c->DropDown();
+  Key(c, Qt::Key_Down);    // Asia
+  Key(c, Qt::Key_Return);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), 1);
+  EXPECT_EQ(c->GetListField(), "Id;Name;Continent");
+  EXPECT_EQ(Filter("QCountry"), "Continent=2 on");
+  Key(c, Qt::Key_Down);    // the first of Asia: China
+  Key(c, Qt::Key_Return);
+  ASSERT_TRUE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), 2);
+  EXPECT_EQ(Filter("QCountry"), " off");
+  EXPECT_EQ(People->GetFilter(), "Country=14");
+  EXPECT_EQ(Keys(People, "id"), "14");  // Li Wei
+  EXPECT_EQ(HeadLines(c), "2:Asia|14:China:2");
+  Key(c, Qt::Key_Down);
+  Key(c, Qt::Key_Return);
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetKeyValue().AsString(), "14");
+  EXPECT_EQ(People->GetFilter(), "");
+  EXPECT_FALSE(People->GetFiltered());
+  EXPECT_EQ(c->GetListField(), "id;Name");
+}
+
 TEST_F(ComboDropTest, AutoDropDownWidthFromTheDisplayFields) {
   qor::TQorLookField* lang = LookField("TbPeopleLangName");
   lang->SetOptions(lang->GetOptions() + qor::TQorLookFieldOptions{qor::foAutoDropDownWidth});
@@ -290,9 +396,11 @@ TEST_F(ComboDropTest, AListDataSetThatClosesWhileTheListIsDown) {
   c->DropDown();
   ASSERT_TRUE(c->GetListVisible());
   DataSet("QLang")->Close();
+  EXPECT_TRUE(c->GetListVisible());  // closed once the dataset has told all its links
+  ProcessEvents();
+  EXPECT_FALSE(c->GetListVisible());
   Key(c, Qt::Key_Down);
   Key(c, Qt::Key_Return);
-  EXPECT_FALSE(c->GetListVisible());
   EXPECT_EQ(PersonInt("Lang"), 3);
   EXPECT_EQ(People->GetState(), dsBrowse);
   DataSet("QLang")->Open();
@@ -303,6 +411,22 @@ TEST_F(ComboDropTest, AListDataSetThatClosesWhileTheListIsDown) {
   Key(c, Qt::Key_Down);
   Key(c, Qt::Key_Return);
   EXPECT_EQ(PersonInt("Lang"), 4);
+  People->Cancel();
+  delete c;
+
+  // On a level: the combo's own binding comes back.
+  c = BoundCombo("CountryName1");
+  c->SetFocus();
+  c->DropDown();
+  ASSERT_EQ(c->GetLevelIndex(), 0);
+  DataSet("QCont")->Close();
+  ProcessEvents();
+  EXPECT_FALSE(c->GetListVisible());
+  EXPECT_EQ(c->GetLevelIndex(), -1);
+  EXPECT_EQ(c->GetDataSource(), DSPeople);
+  EXPECT_EQ(c->GetKeyValue().AsString(), "1");
+  EXPECT_EQ(PersonInt("Country"), 1);
+  EXPECT_EQ(People->GetState(), dsBrowse);
 }
 
 }  // namespace

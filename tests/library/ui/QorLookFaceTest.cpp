@@ -35,8 +35,17 @@ class TRecordingPainter : public TPainterBackend {
   std::vector<TText> Texts;
   std::vector<TLine> Lines;
   int FocusRects = 0;
+  struct TFill {
+    TRect R;
+    TColor Color;
+  };
+  std::vector<TFill> Fills;
 
-  void FillRect(const TRect&, TColor) override {}
+  void FillRect(const TRect& r, TColor rgb) override {
+    Fills.push_back({{r.Left + FOffset.X - FBase.X, r.Top + FOffset.Y - FBase.Y, r.Right + FOffset.X - FBase.X,
+                      r.Bottom + FOffset.Y - FBase.Y},
+                     rgb});
+  }
   void Line(TPoint a, TPoint b, TColor rgb, int, TPenStyle) override {
     Lines.push_back({{a.X + FOffset.X - FBase.X, a.Y + FOffset.Y - FBase.Y},
                      {b.X + FOffset.X - FBase.X, b.Y + FOffset.Y - FBase.Y},
@@ -288,6 +297,44 @@ TEST_F(ComboFaceTest, ScreenshotOfClosedCombos) {
       red = p.red() > 150 && p.green() < 100 && p.blue() < 100;
     }
   EXPECT_TRUE(red);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComboFaceTest, TheFacesFirstPixelColumnFollowsTheFocus) {
+  GoToPerson(1);
+  auto* c = BoundCombo("LangName");
+  ShowForm(c);
+  QImage focused = Grab(c);
+  Edit->SetFocus();
+  ProcessEvents();
+  QImage left = Grab(c);
+  // Inside the 2-pixel border: the face's first column and the first text column.
+  EXPECT_EQ(left.pixelColor(2, 10), left.pixelColor(4, 10));
+  EXPECT_EQ(left.pixelColor(2, 10), QColor(Qt::white));
+  EXPECT_NE(focused.pixelColor(4, 10), QColor(Qt::white));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComboFaceTest, ColumnsThatDoNotFitStopAtTheClientWidthButTheButtonIsDrawn) {
+  auto* c = LangCombo();
+  c->SetListField("Id;Name;Font");
+  c->SetWidth(80);
+  c->SetKeyValue(Variant(1));
+  TRecordingPainter p = Record(c);
+  // Id (1..40), its separator, then Name from 41: wider than the client, the last column
+  // (Font) is not reached.
+  EXPECT_EQ(p.TextsStr(), "1@30:text;English@43:text");
+  // The button's arrow, in the button text colour, right of the columns.
+  int arrow = 0;
+  for (const auto& f : p.Fills)
+    if (f.Color == ColorToRGB(clBtnText) && f.R.Left >= c->GetClientWidth() - c->GetButtonWidth()) ++arrow;
+  EXPECT_GT(arrow, 0);
 }
 
 }  // namespace
